@@ -1,0 +1,66 @@
+# Common flags and the helpers every folder uses to declare its targets.
+#
+# Narrow string literals are GBK (code page 936) in every build: the sources are
+# UTF-8 and the compiler converts. clang cannot convert, so the fuzz build only
+# compiles code whose narrow literals are ASCII.
+
+add_library(vantor_options INTERFACE)
+target_compile_features(vantor_options INTERFACE cxx_std_20)
+target_include_directories(vantor_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(vantor_options INTERFACE
+    -finput-charset=UTF-8 -fexec-charset=GBK)
+endif()
+target_compile_options(vantor_options INTERFACE
+  -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+
+if(VANTOR_FUZZ)
+  target_compile_options(vantor_options INTERFACE -fsanitize=fuzzer-no-link,address
+                         -fno-omit-frame-pointer)
+  target_link_options(vantor_options INTERFACE -fsanitize=address)
+endif()
+
+if(WIN32)
+  target_compile_definitions(vantor_options INTERFACE
+    UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+  target_link_options(vantor_options INTERFACE -static -static-libgcc -static-libstdc++)
+else()
+  if(VANTOR_SANITIZE)
+    string(REPLACE ";" "," _vantor_san "${VANTOR_SANITIZE}")
+    target_compile_options(vantor_options INTERFACE
+      -fsanitize=${_vantor_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(vantor_options INTERFACE -fsanitize=${_vantor_san})
+  endif()
+endif()
+
+# vantor_library(NAME <target> DIR <folder> [DEPS <targets>...])
+# A static library of every .cpp directly in the folder.
+function(vantor_library)
+  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(_sources)
+    add_library(${ARG_NAME} STATIC ${_sources})
+    target_link_libraries(${ARG_NAME} PUBLIC vantor_options ${ARG_DEPS})
+  else()
+    add_library(${ARG_NAME} INTERFACE)
+    target_link_libraries(${ARG_NAME} INTERFACE vantor_options ${ARG_DEPS})
+  endif()
+endfunction()
+
+# vantor_test_suite(NAME <exe> DIR <folder> [DEPS <targets>...])
+# One GoogleTest executable of every .cpp in the folder; each test case is a CTest
+# test (discovered when ctest runs, so the Windows build discovers under Wine).
+function(vantor_test_suite)
+  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${ARG_NAME} ${_sources})
+  target_link_libraries(${ARG_NAME} PRIVATE vantor_options ${ARG_DEPS} GTest::gtest GTest::gmock
+                        GTest::gtest_main)
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES TIMEOUT 120)
+endfunction()

@@ -1,0 +1,144 @@
+// GBK through glibc's iconv ("CP936", which matches the Windows code page,
+// 0x80 = euro sign included). iconv is asked one character at a time, once, to
+// build two lookup tables; after that a conversion is a table walk.
+#include "platform/codec.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <memory>
+
+#include "platform/utf8.h"
+
+namespace vantor::platform {
+namespace {
+
+constexpr char16_t kUnmapped = 0;
+
+struct GbkTables {
+  // Two-byte characters by (lead - 0x81) * 256 + trail; 0 where undefined.
+  std::array<char16_t, 126 * 256> decode{};
+  // UTF-16 unit -> GBK bytes (high byte lead, or a single byte < 0x100); 0 where
+  // GBK has no such character.
+  std::array<uint16_t, 65536> encode{};
+  char16_t singleByte0x80 = kUnmapped;
+};
+
+char16_t iconvOne(iconv_t cd, const char* bytes, size_t length) {
+  char in[2] = {bytes[0], length > 1 ? bytes[1] : '\0'};
+  char out[8] = {};
+  char* inPtr = in;
+  char* outPtr = out;
+  size_t inLeft = length;
+  size_t outLeft = sizeof(out);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 ||
+      sizeof(out) - outLeft != 2) {
+    return kUnmapped;
+  }
+  return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                               (static_cast<unsigned char>(out[1]) << 8));
+}
+
+const GbkTables& gbkTables() {
+  static const std::unique_ptr<const GbkTables> tables = []() -> std::unique_ptr<const GbkTables> {
+    auto t = std::make_unique<GbkTables>();
+    iconv_t cd = iconv_open("UTF-16LE", "CP936");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+      return t;
+    }
+    const char euro = static_cast<char>(0x80);
+    t->singleByte0x80 = iconvOne(cd, &euro, 1);
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) {
+          continue;
+        }
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        const char16_t unit = iconvOne(cd, pair, 2);
+        t->decode[(lead - 0x81) * 256 + trail] = unit;
+        if (unit != kUnmapped && t->encode[unit] == 0) {
+          t->encode[unit] = static_cast<uint16_t>(lead << 8 | trail);
+        }
+      }
+    }
+    iconv_close(cd);
+    if (t->singleByte0x80 != kUnmapped) {
+      t->encode[t->singleByte0x80] = 0x80;
+    }
+    return t;
+  }();
+  return *tables;
+}
+
+std::u16string gbkToUtf16(std::string_view text) {
+  const GbkTables& t = gbkTables();
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out.push_back(byte);
+    } else if (byte == 0x80) {
+      out.push_back(t.singleByte0x80 != kUnmapped ? t.singleByte0x80 : u'?');
+    } else if (byte == 0xFF || i + 1 >= text.size()) {
+      out.push_back(u'?');
+    } else {
+      const auto trail = static_cast<unsigned char>(text[i + 1]);
+      const char16_t unit = trail >= 0x40 ? t.decode[(byte - 0x81) * 256 + trail] : kUnmapped;
+      if (unit != kUnmapped) {
+        out.push_back(unit);
+        ++i;
+      } else {
+        // An undefined pair: the lead byte alone is lost; a trail byte that is
+        // ASCII stays a character of its own.
+        out.push_back(u'?');
+        if (trail >= 0x80) {
+          ++i;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::string utf16ToGbk(std::u16string_view text) {
+  const GbkTables& t = gbkTables();
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit < 0x80) {
+      out.push_back(static_cast<char>(unit));
+      continue;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      ++i;  // one character outside the BMP: one question mark
+      out.push_back('?');
+      continue;
+    }
+    const uint16_t bytes = t.encode[unit];
+    if (bytes == 0) {
+      out.push_back('?');
+    } else if (bytes < 0x100) {
+      out.push_back(static_cast<char>(bytes));
+    } else {
+      out.push_back(static_cast<char>(bytes >> 8));
+      out.push_back(static_cast<char>(bytes & 0xFF));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::u16string codePageToUtf16(std::string_view text, CodePage codePage) {
+  return codePage == CodePage::kUtf8 ? utf8ToUtf16(text) : gbkToUtf16(text);
+}
+
+std::string utf16ToCodePage(std::u16string_view text, CodePage codePage) {
+  return codePage == CodePage::kUtf8 ? utf16ToUtf8(text) : utf16ToGbk(text);
+}
+
+}  // namespace vantor::platform
