@@ -64,3 +64,22 @@ function(vantor_test_suite)
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES TIMEOUT 120)
 endfunction()
+
+# Boost headers (Asio, Beast) for both builds. Debian's headers serve the cross
+# build too: a folder holding only a link to them is put on its include path, so
+# no other native header can leak into it.
+add_library(vantor_boost INTERFACE)
+if(WIN32)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/boost-include)
+  if(NOT EXISTS ${CMAKE_BINARY_DIR}/boost-include/boost)
+    file(CREATE_LINK /usr/include/boost ${CMAKE_BINARY_DIR}/boost-include/boost SYMBOLIC)
+  endif()
+  target_include_directories(vantor_boost SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/boost-include)
+  target_link_libraries(vantor_boost INTERFACE ws2_32 mswsock)
+  # Asio's awaitable.hpp uses std::exchange without including <utility>, which
+  # the mingw standard library does not pull in on its own.
+  target_compile_options(vantor_boost INTERFACE -include utility)
+else()
+  find_package(Boost REQUIRED)
+  target_link_libraries(vantor_boost INTERFACE Boost::headers)
+endif()
