@@ -22,6 +22,13 @@ thread_local const void* currentWorkerPool = nullptr;
 // more of them; the manager lowers the maximum after as many.
 constexpr int kThreadStartFailureLimit = 5;
 
+// Internal state word beside the public ones: closing in a mode that drops
+// the queued tasks. Workers stop running tasks the moment a close has taken
+// the pool, and it reads as closing from outside.
+constexpr int kClosingDropping = 4;
+
+bool dropsQueuedTasks(int mode) { return mode == 0 || mode == 2; }
+
 bool isStopMarker(TaskRoutine routine) {
   return reinterpret_cast<uintptr_t>(routine) == static_cast<uintptr_t>(-2);
 }
@@ -187,6 +194,11 @@ void workerThread(const std::shared_ptr<State>& poolRef, bool extra) {
     if (task.isStop()) {
       break;
     }
+    if (pool.poolState.load() == kClosingDropping) {
+      // The close has not told the workers to leave yet; it will.
+      task.dropUnrun();
+      continue;
+    }
     pool.busyThreads.fetch_add(1);
     pool.queuedTasks.fetch_sub(1);
     pool.runTask(task);
@@ -249,7 +261,7 @@ bool runClose(State& pool, int mode, bool pump) {
     closeTakenHandle(pool.threadStartedEvent);
   }
   platform::setEventHandle(pool.taskDoneEvent.load());
-  if (mode == 0 || mode == 2) {
+  if (dropsQueuedTasks(mode)) {
     pool.runFlag.store(0);
   }
   pool.queue.postStops(pool.liveThreads.load());
@@ -364,7 +376,7 @@ bool ThreadPool::createPool(int minThreads, int maxThreads, int idleTimeoutMs,
       // A callback that fails refuses the start.
     }
     if (refused != 0) {
-      pool.setState(kClosing);
+      pool.setState(kClosingDropping);
       runClose(pool, 0, pump);
       return false;
     }
@@ -381,7 +393,8 @@ bool ThreadPool::closePool(int mode, std::optional<bool> pumpMessages) {
   if ((mode == 0 || mode == 1) && currentWorkerPool == &pool) {
     return false;
   }
-  const int before = pool.exchangeState(kRunning, kClosing);
+  const int before =
+      pool.exchangeState(kRunning, dropsQueuedTasks(mode) ? kClosingDropping : kClosing);
   if (before == kStopped) {
     return true;
   }
@@ -473,7 +486,8 @@ bool ThreadPool::signalTaskDone() {
 }
 
 ThreadPool::PoolState ThreadPool::getPoolState() const {
-  const auto state = static_cast<PoolState>(state_->poolState.load());
+  const int word = state_->poolState.load();
+  const auto state = word == kClosingDropping ? kClosing : static_cast<PoolState>(word);
   // A running pool always has a worker; without one it no longer runs.
   if (state == kRunning && state_->liveThreads.load() == 0) {
     return kStopped;

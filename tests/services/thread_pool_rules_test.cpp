@@ -36,8 +36,8 @@ TEST(ThreadPoolRules, SettlesStartArguments) {
   for (const LimitsCase& c : cases) {
     const PoolLimits got =
         settlePoolLimits(c.minThreads, c.maxThreads, c.idleTimeoutMs, c.stackSize, c.ceiling);
-    SCOPED_TRACE(testing::Message() << c.minThreads << "/" << c.maxThreads << "/"
-                                    << c.idleTimeoutMs << "/" << c.stackSize << "/" << c.ceiling);
+    SCOPED_TRACE(testing::Message() << c.minThreads << "/" << c.maxThreads << "/" << c.idleTimeoutMs
+                                    << "/" << c.stackSize << "/" << c.ceiling);
     EXPECT_EQ(got.minThreads, c.expected.minThreads);
     EXPECT_EQ(got.maxThreads, c.expected.maxThreads);
     EXPECT_EQ(got.idleTimeoutMs, c.expected.idleTimeoutMs);
@@ -59,7 +59,7 @@ TEST(ThreadPoolRules, SettlesNewMaximumBetweenMinimumAndCeiling) {
     int requested, minThreads, ceiling, expected;
   };
   const Case cases[] = {
-      {3, 10, 256, 10}, {10, 10, 256, 10}, {21, 10, 256, 21},
+      {3, 10, 256, 10},    {10, 10, 256, 10},   {21, 10, 256, 21},
       {256, 10, 256, 256}, {257, 10, 256, 256}, {1000, 300, 256, 300},
   };
   for (const Case& c : cases) {
