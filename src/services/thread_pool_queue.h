@@ -8,6 +8,7 @@
 #ifndef VANTOR_SERVICES_THREAD_POOL_QUEUE_H_
 #define VANTOR_SERVICES_THREAD_POOL_QUEUE_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -60,7 +61,11 @@ class TaskQueue {
   std::mutex mutex_;
   std::condition_variable posted_;
   std::deque<PoolTask> entries_;
+  // The number of entries, for looking without the lock.
+  std::atomic<size_t> length_{0};
   int waitingTakers_ = 0;
+  // Workers looking for an entry without the lock before they sleep.
+  std::atomic<int> spinningTakers_{0};
   bool open_ = false;
 };
 
