@@ -221,7 +221,9 @@ TEST_F(ClosingPool, ModesTwoAndThreeReturnAtOnceAndTheLastWorkerFinishes) {
     EXPECT_EQ(pool.getPoolState(), ThreadPool::kClosing);
     EXPECT_FALSE(pool.closePool(0));
     EXPECT_FALSE(pool.createPool());
+    const int queued = pool.getQueuedTasks();
     EXPECT_FALSE(pool.postTask(countingTask, argumentOf(board)));
+    EXPECT_EQ(pool.getQueuedTasks(), queued);
     EXPECT_EQ(board.closed, 0);
     board.gate.open();
     waitUntil([&] { return pool.getPoolState() == ThreadPool::kStopped; });
@@ -276,10 +278,11 @@ TEST(ThreadPool, DestroyedFromItsOwnWorkerFinishesSafely) {
   pool->setPoolCallbacks(std::nullopt, countClose, std::nullopt, argumentOf(board));
   ASSERT_TRUE(pool->createPool(3));
   ASSERT_TRUE(pool->postTask(blockingTask, argumentOf(board)));
+  waitUntil([&] { return board.started == 1; });
   ASSERT_TRUE(pool->postTask(
       [](uintptr_t target, uintptr_t) { delete reinterpret_cast<ThreadPool*>(target); },
       reinterpret_cast<uintptr_t>(pool)));
-  waitUntil([&] { return board.started == 1; });
+  // The running task outlives the pool object; the state outlives both.
   board.gate.open();
   waitUntil([&] { return board.closed == 1; });
   EXPECT_EQ(board.finished, 1);
@@ -436,6 +439,18 @@ TEST(ThreadPool, TaskDoneEventFollowsFinishedTasks) {
   EXPECT_TRUE(pool.waitTaskDone(platform::kInfiniteWait, true));
   EXPECT_TRUE(pool.signalTaskDone());
   EXPECT_TRUE(pool.waitTaskDone(0));
+}
+
+TEST(ThreadPool, StartsAndClosesWhileServicingMessages) {
+  Board board;
+  ThreadPool pool;
+  ASSERT_TRUE(pool.createPool(3, 3, 10000, true, true, 0, true));
+  EXPECT_EQ(pool.getLiveThreads(), 3);
+  ASSERT_TRUE(pool.postTask(countingTask, argumentOf(board)));
+  EXPECT_TRUE(pool.waitTaskDone(platform::kInfiniteWait, true));
+  EXPECT_TRUE(pool.closePool(1, true));
+  EXPECT_EQ(pool.getPoolState(), ThreadPool::kStopped);
+  EXPECT_EQ(board.ran, 1);
 }
 
 TEST(ThreadPool, ThreadCallbacksRunOnEveryWorker) {

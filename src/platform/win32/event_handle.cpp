@@ -22,18 +22,19 @@ const wchar_t* wideText(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
-// Handles the calling thread's pending window messages once.
-void processPendingMessages() {
+// Handles the calling thread's pending window messages once; false when it
+// met a quit, which it leaves queued.
+bool processPendingMessages() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
-      // Leave the quit for the thread's own message loop.
       PostQuitMessage(static_cast<int>(message.wParam));
-      return;
+      return false;
     }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  return true;
 }
 
 WaitResult fromWaitCode(DWORD code) {
@@ -45,20 +46,25 @@ WaitResult fromWaitCode(DWORD code) {
 
 WaitResult waitServicingMessages(HANDLE event, uint32_t timeoutMs) {
   const ULONGLONG start = GetTickCount64();
-  DWORD remaining = timeoutMs;
   for (;;) {
-    const DWORD code = MsgWaitForMultipleObjects(1, &event, FALSE, remaining, QS_ALLEVENTS);
+    DWORD remaining = timeoutMs;
+    if (timeoutMs != kInfiniteWait) {
+      const ULONGLONG elapsed = GetTickCount64() - start;
+      remaining = elapsed >= timeoutMs ? 0 : static_cast<DWORD>(timeoutMs - elapsed);
+    }
+    // MWMO_INPUTAVAILABLE: messages already in the queue end the wait too, not
+    // only those that arrive after it began.
+    const DWORD code =
+        MsgWaitForMultipleObjectsEx(1, &event, remaining, QS_ALLEVENTS, MWMO_INPUTAVAILABLE);
     if (code != WAIT_OBJECT_0 + 1) {
       return fromWaitCode(code);
     }
-    processPendingMessages();
-    if (timeoutMs != kInfiniteWait) {
-      const ULONGLONG elapsed = GetTickCount64() - start;
-      if (elapsed >= timeoutMs) {
-        // The messages took the rest of the time; look once more without waiting.
-        return fromWaitCode(WaitForSingleObject(event, 0));
-      }
-      remaining = static_cast<DWORD>(timeoutMs - elapsed);
+    if (!processPendingMessages()) {
+      // A quit stays queued for the thread's own loop; servicing would spin on it.
+      return fromWaitCode(WaitForSingleObject(event, remaining));
+    }
+    if (remaining == 0) {
+      return fromWaitCode(WaitForSingleObject(event, 0));
     }
   }
 }
