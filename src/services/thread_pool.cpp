@@ -27,10 +27,19 @@ constexpr int kThreadStartFailureLimit = 5;
 // the pool, and it reads as closing from outside.
 constexpr int kClosingDropping = 4;
 
-bool dropsQueuedTasks(int mode) { return mode == 0 || mode == 2; }
+bool dropsQueuedTasks(int mode) {
+  return mode == 0 || mode == 2;
+}
 
 bool isStopMarker(TaskRoutine routine) {
   return reinterpret_cast<uintptr_t>(routine) == static_cast<uintptr_t>(-2);
+}
+
+template <typename Value>
+void storeIfGiven(std::atomic<Value>& field, const std::optional<Value>& value) {
+  if (value) {
+    field.store(*value);
+  }
 }
 
 void closeTakenHandle(std::atomic<EventHandle>& field) {
@@ -411,7 +420,14 @@ bool ThreadPool::pausePool() {
     return false;
   }
   pool.paused.store(true, std::memory_order_release);
-  return platform::resetEventHandle(pause);
+  const bool reset = platform::resetEventHandle(pause);
+  if (pool.poolState.load() != kRunning) {
+    // A close began meanwhile and released the pool for good; keep it released.
+    pool.paused.store(false, std::memory_order_release);
+    platform::setEventHandle(pause);
+    return false;
+  }
+  return reset;
 }
 
 bool ThreadPool::resumePool() {
@@ -569,21 +585,11 @@ void ThreadPool::setThreadCallbacks(std::optional<ThreadCallback> threadStart,
                                     std::optional<uintptr_t> threadStartArgument,
                                     std::optional<uintptr_t> threadExitArgument) {
   State& pool = *state_;
-  if (threadStart) {
-    pool.threadStartCallback.store(*threadStart);
-  }
-  if (threadExit) {
-    pool.threadExitCallback.store(*threadExit);
-  }
-  if (dispatcher) {
-    pool.taskDispatcher.store(*dispatcher);
-  }
-  if (threadStartArgument) {
-    pool.threadStartArgument.store(*threadStartArgument);
-  }
-  if (threadExitArgument) {
-    pool.threadExitArgument.store(*threadExitArgument);
-  }
+  storeIfGiven(pool.threadStartCallback, threadStart);
+  storeIfGiven(pool.threadExitCallback, threadExit);
+  storeIfGiven(pool.taskDispatcher, dispatcher);
+  storeIfGiven(pool.threadStartArgument, threadStartArgument);
+  storeIfGiven(pool.threadExitArgument, threadExitArgument);
 }
 
 void ThreadPool::setPoolCallbacks(std::optional<CreatedCallback> created,
@@ -591,18 +597,10 @@ void ThreadPool::setPoolCallbacks(std::optional<CreatedCallback> created,
                                   std::optional<uintptr_t> createdArgument,
                                   std::optional<uintptr_t> closedArgument) {
   State& pool = *state_;
-  if (created) {
-    pool.createdCallback.store(*created);
-  }
-  if (closed) {
-    pool.closedCallback.store(*closed);
-  }
-  if (createdArgument) {
-    pool.createdCallbackArgument.store(*createdArgument);
-  }
-  if (closedArgument) {
-    pool.closedCallbackArgument.store(*closedArgument);
-  }
+  storeIfGiven(pool.createdCallback, created);
+  storeIfGiven(pool.closedCallback, closed);
+  storeIfGiven(pool.createdCallbackArgument, createdArgument);
+  storeIfGiven(pool.closedCallbackArgument, closedArgument);
 }
 
 void ThreadPool::setThreadCeiling(int threadCeiling) {
