@@ -2,9 +2,10 @@
 // out, taken by exactly one worker each.
 //
 // Thread-safe: any number of threads post and take at once. A queue is open
-// between open() and close(); posting to a closed queue fails. Waiting
-// workers are woken only when there are any, so a post to a busy pool costs
-// one short lock.
+// between open() and close(); posting to a closed queue fails. One taker at a
+// time looks for entries a few microseconds before it sleeps; a post wakes a
+// sleeping taker only when nobody is looking, and a taker that leaves entries
+// behind wakes the next, so a stream of posts costs one short lock each.
 #ifndef VANTOR_SERVICES_THREAD_POOL_QUEUE_H_
 #define VANTOR_SERVICES_THREAD_POOL_QUEUE_H_
 
