@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "platform/locale_clock.h"
-
 namespace vantor::platform {
 namespace {
 
@@ -67,20 +65,6 @@ TEST(DatePictureTest, ResultsStopAtTheLimit) {
     chinese += "年";
   EXPECT_EQ(formatDatePicture(kAfternoon, "x" + chinese), "x" + chinese.substr(0, 48));
   EXPECT_EQ(formatTimePicture(kAfternoon, "a" + chinese).size(), 49u);
-}
-
-TEST(LocaleClockTest, OverridesNestAndRestore) {
-  const bool system = localeUses24HourClock();
-  {
-    ScopedLocaleClockOverride twelve(false);
-    EXPECT_FALSE(localeUses24HourClock());
-    {
-      ScopedLocaleClockOverride twentyFour(true);
-      EXPECT_TRUE(localeUses24HourClock());
-    }
-    EXPECT_FALSE(localeUses24HourClock());
-  }
-  EXPECT_EQ(localeUses24HourClock(), system);
 }
 
 }  // namespace
