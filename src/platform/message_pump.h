@@ -23,7 +23,8 @@ inline constexpr int64_t kMaxDelayMilliseconds = INT64_MAX / 10000;
 void processEvents() noexcept;
 
 // Waits `milliseconds` (clamped to 0..kMaxDelayMilliseconds) while servicing
-// the calling thread's window messages as they arrive.
+// the calling thread's window messages as they arrive. A quit request ends the
+// servicing, not the wait, and is posted again when the wait is over.
 void delayProcessingEvents(int64_t milliseconds) noexcept;
 
 }  // namespace vantor::platform

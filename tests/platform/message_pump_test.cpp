@@ -48,6 +48,16 @@ TEST(MessagePumpWin32Test, ProcessEventsKeepsAQuitRequest) {
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 3u);
 }
+
+TEST(MessagePumpWin32Test, DelayHoldsAQuitRequestUntilItEnds) {
+  PostQuitMessage(5);
+  const auto start = steady_clock::now();
+  delayProcessingEvents(30);
+  EXPECT_GE(steady_clock::now() - start, milliseconds(25));
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 5u);
+}
 #endif
 
 }  // namespace

@@ -28,18 +28,27 @@ class TimerHandle {
 constexpr DWORD kWakeMask =
     QS_KEY | QS_MOUSE | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_SENDMESSAGE | QS_HOTKEY;
 
-}  // namespace
-
-void processEvents() noexcept {
+// Dispatches the pending messages; returns true, with its exit code, when a
+// quit request was among them (it is taken off the queue then).
+bool dispatchPending(WPARAM& quitCode) {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return;
+      quitCode = message.wParam;
+      return true;
     }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  return false;
+}
+
+}  // namespace
+
+void processEvents() noexcept {
+  WPARAM quitCode = 0;
+  if (dispatchPending(quitCode))
+    PostQuitMessage(static_cast<int>(quitCode));
 }
 
 void delayProcessingEvents(int64_t milliseconds) noexcept {
@@ -52,12 +61,18 @@ void delayProcessingEvents(int64_t milliseconds) noexcept {
     return;
   }
   HANDLE handle = timer.get();
+  WPARAM quitCode = 0;
   for (;;) {
     const DWORD woken = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, kWakeMask);
     if (woken != WAIT_OBJECT_0 + 1)
       return;  // the timer fired, or the wait failed
-    processEvents();
+    if (dispatchPending(quitCode))
+      break;
   }
+  // The thread is asked to end: no more messages are handled here, and the
+  // request is posted again once the delay is over, for the thread's own loop.
+  WaitForSingleObject(handle, INFINITE);
+  PostQuitMessage(static_cast<int>(quitCode));
 }
 
 }  // namespace vantor::platform
