@@ -1,0 +1,82 @@
+#include "platform/ini_file.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+#include "platform/files.h"
+#include "platform/ini_text.h"
+
+namespace vantor::platform {
+namespace {
+
+// The lock of each file used so far. The plugin uses a handful of files, so the
+// locks are kept for the whole run.
+std::shared_mutex& lockOf(std::string_view path) {
+  static std::mutex registryLock;
+  static auto* locks = new std::map<std::string, std::unique_ptr<std::shared_mutex>>();
+  const std::string identity = pathIdentity(path);
+  std::lock_guard<std::mutex> guard(registryLock);
+  auto& lock = (*locks)[identity];
+  if (!lock) {
+    lock = std::make_unique<std::shared_mutex>();
+  }
+  return *lock;
+}
+
+std::string_view skipLeadingBlanks(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) {
+    text.remove_prefix(1);
+  }
+  return text;
+}
+
+// Reads the file, applies `edit` to its text and writes it back when `edit`
+// says it changed it. A missing file is edited as the empty text only when
+// `createMissing` is set.
+template <typename Edit>
+bool editFile(const std::string& path, bool createMissing, Edit edit) {
+  if (path.empty()) {
+    return false;
+  }
+  std::unique_lock<std::shared_mutex> guard(lockOf(path));
+  std::string text;
+  if (!readFileBytes(path, &text) && (!createMissing || fileExists(path))) {
+    return false;
+  }
+  return edit(&text) && replaceFileBytes(path, text);
+}
+
+}  // namespace
+
+IniFile::IniFile(std::string_view path)
+    : path_(skipLeadingBlanks(path.substr(0, path.find('\0')))) {}
+
+std::string IniFile::read(std::string_view section, std::string_view key,
+                          std::string_view defaultValue) const {
+  if (path_.empty() || skipLeadingBlanks(section).empty() || skipLeadingBlanks(key).empty()) {
+    return {};
+  }
+  std::string text;
+  {
+    std::shared_lock<std::shared_mutex> guard(lockOf(path_));
+    readFileBytes(path_, &text);
+  }
+  if (auto value = ini::findValue(text, section, key)) {
+    return std::move(*value);
+  }
+  return std::string(defaultValue);
+}
+
+bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) const {
+  return editFile(path_, true,
+                  [&](std::string* text) { return ini::setValue(text, section, key, value); });
+}
+
+bool IniFile::removeEntry(std::string_view section, std::string_view key) const {
+  return editFile(path_, false,
+                  [&](std::string* text) { return ini::removeEntry(text, section, key); });
+}
+
+}  // namespace vantor::platform

@@ -1,0 +1,46 @@
+// INI files of the plugin's data directory: one read or one write of an entry.
+//
+// The format and its rules are those of ini_text.h. Every read and write of one
+// file is atomic within the process: a lock per file (keyed by pathIdentity)
+// lets reads share it and gives each write, which reads, edits and writes back
+// the whole file, the file to itself. Every write replaces the file atomically
+// (replaceFileBytes), so a crash mid-write leaves the old file or the new one.
+// Leading bytes of value 0x20 or less are skipped in the file name.
+//
+// Thread-safe. Other processes writing the same file are not ordered.
+#ifndef VANTOR_PLATFORM_INI_FILE_H_
+#define VANTOR_PLATFORM_INI_FILE_H_
+
+#include <string>
+#include <string_view>
+
+namespace vantor::platform {
+
+class IniFile {
+ public:
+  explicit IniFile(std::string_view path);
+
+  // Returns the value of `key` in `section`. A missing file, section or entry,
+  // and a refused name, give `defaultValue`; a file, section or key name that is
+  // empty once its leading blanks are skipped gives the empty text, default or
+  // not.
+  std::string read(std::string_view section, std::string_view key,
+                   std::string_view defaultValue = {}) const;
+
+  // Writes `value` as the value of `key` in `section`, creating the entry, the
+  // section and the file as needed. Returns false, changing nothing, when a name
+  // is empty or refused or the file cannot be read or replaced.
+  bool write(std::string_view section, std::string_view key, std::string_view value) const;
+
+  // Removes the line of `key` in `section`. A missing file stays missing; a
+  // missing section is added with no entry; a missing entry changes nothing.
+  // Returns true when the file changed.
+  bool removeEntry(std::string_view section, std::string_view key) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace vantor::platform
+
+#endif  // VANTOR_PLATFORM_INI_FILE_H_

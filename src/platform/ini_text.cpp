@@ -1,0 +1,259 @@
+#include "platform/ini_text.h"
+
+#include <cstring>
+
+namespace vantor::platform::ini {
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+
+bool isBlank(char c) {
+  return static_cast<unsigned char>(c) <= 0x20;
+}
+
+bool isGbkLead(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x81 && byte <= 0xFE;
+}
+
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && isBlank(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// Calls visit(index) for the first byte of every character, so that a GBK second
+// byte is never looked at on its own.
+template <typename Visit>
+void forEachCharacter(std::string_view text, Visit visit) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    visit(i);
+    if (isGbkLead(text[i]) && i + 1 < text.size()) {
+      ++i;
+    }
+  }
+}
+
+bool containsCharacter(std::string_view text, char wanted) {
+  bool found = false;
+  forEachCharacter(text, [&](size_t i) { found = found || text[i] == wanted; });
+  return found;
+}
+
+bool namesEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (isGbkLead(a[i]) && i + 1 < a.size()) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) {
+        return false;
+      }
+      ++i;
+    } else if (asciiLower(a[i]) != asciiLower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The names as they are looked up and written; empty when refused.
+std::string_view sectionName(std::string_view section) {
+  section = trimBlanks(section.substr(0, section.find('\0')));
+  if (section.find_first_of("\r\n") != std::string_view::npos || containsCharacter(section, ']')) {
+    return {};
+  }
+  return section;
+}
+
+std::string_view keyName(std::string_view key) {
+  key = trimBlanks(key.substr(0, key.find('\0')));
+  if (key.find_first_of("\r\n=") != std::string_view::npos || (!key.empty() && key[0] == '[')) {
+    return {};
+  }
+  return key;
+}
+
+// Where a lookup landed in the text. Offsets are byte offsets into it.
+struct Location {
+  bool sectionFound = false;
+  // End of the section's last non-blank line, line break included; where a new
+  // entry of the section goes.
+  size_t sectionEnd = 0;
+  bool sectionEndsWithBreak = true;
+  bool entryFound = false;
+  size_t entryBegin = 0;
+  size_t entryContentEnd = 0;  // before the line break
+  size_t entryEnd = 0;         // after the line break
+  std::string_view entryKey;   // the key as the file spells it
+  std::string_view rawValue;   // everything after "=", blanks included
+};
+
+// Returns the section name of a header line, or nothing when `line` (without its
+// leading blanks) is no header.
+std::optional<std::string_view> headerName(std::string_view line) {
+  if (line.empty() || line[0] != '[') {
+    return std::nullopt;
+  }
+  size_t close = std::string_view::npos;
+  forEachCharacter(line, [&](size_t i) {
+    if (line[i] == ']') {
+      close = i;
+    }
+  });
+  if (close == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return trimBlanks(line.substr(1, close - 1));
+}
+
+// REQUIRES: `section` and `key` are names accepted by sectionName and keyName.
+Location locate(std::string_view text, std::string_view section, std::string_view key) {
+  Location where;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    const void* found = std::memchr(text.data() + begin, '\n', text.size() - begin);
+    const size_t lineFeed =
+        found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+    const size_t end = found ? lineFeed + 1 : text.size();
+    size_t contentEnd = lineFeed;
+    if (contentEnd > begin && text[contentEnd - 1] == '\r') {
+      --contentEnd;
+    }
+    std::string_view line = text.substr(begin, contentEnd - begin);
+    while (!line.empty() && isBlank(line.front())) {
+      line.remove_prefix(1);
+    }
+    if (!line.empty()) {
+      if (const auto header = headerName(line)) {
+        if (where.sectionFound) {
+          return where;
+        }
+        if (namesEqual(*header, section)) {
+          where.sectionFound = true;
+          where.sectionEnd = end;
+          where.sectionEndsWithBreak = found != nullptr;
+        }
+      } else if (where.sectionFound) {
+        where.sectionEnd = end;
+        where.sectionEndsWithBreak = found != nullptr;
+        const size_t equals = line.find('=');
+        if (namesEqual(trimBlanks(line.substr(0, equals)), key)) {
+          where.entryFound = true;
+          where.entryBegin = begin;
+          where.entryContentEnd = contentEnd;
+          where.entryEnd = end;
+          where.entryKey = trimBlanks(line.substr(0, equals));
+          where.rawValue =
+              equals == std::string_view::npos ? std::string_view{} : line.substr(equals + 1);
+          return where;
+        }
+      }
+    }
+    begin = end;
+  }
+  return where;
+}
+
+std::string cleanValue(std::string_view raw) {
+  raw = trimBlanks(raw);
+  if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
+    raw = raw.substr(1, raw.size() - 2);
+  }
+  if (raw.size() > kMaxValueBytes) {
+    size_t cut = 0;
+    while (true) {
+      const size_t width = isGbkLead(raw[cut]) ? 2 : 1;
+      if (cut + width > kMaxValueBytes) {
+        break;
+      }
+      cut += width;
+    }
+    raw = raw.substr(0, cut);
+  }
+  return std::string(raw);
+}
+
+std::string singleLine(std::string_view value) {
+  std::string line(value.substr(0, value.find('\0')));
+  for (char& c : line) {
+    if (c == '\r' || c == '\n') {
+      c = ' ';
+    }
+  }
+  return line;
+}
+
+void appendSection(std::string* text, std::string_view section) {
+  if (!text->empty() && text->back() != '\n') {
+    text->append(kLineBreak);
+  }
+  text->append("[").append(section).append("]").append(kLineBreak);
+}
+
+}  // namespace
+
+std::optional<std::string> findValue(std::string_view text, std::string_view section,
+                                     std::string_view key) {
+  section = sectionName(section);
+  key = keyName(key);
+  if (section.empty() || key.empty()) {
+    return std::nullopt;
+  }
+  const Location where = locate(text, section, key);
+  if (!where.entryFound) {
+    return std::nullopt;
+  }
+  return cleanValue(where.rawValue);
+}
+
+bool setValue(std::string* text, std::string_view section, std::string_view key,
+              std::string_view value) {
+  section = sectionName(section);
+  key = keyName(key);
+  if (section.empty() || key.empty()) {
+    return false;
+  }
+  const std::string line = std::string(key) + "=" + singleLine(value);
+  const Location where = locate(*text, section, key);
+  if (where.entryFound) {
+    const std::string spelled = std::string(where.entryKey) + "=" + singleLine(value);
+    text->replace(where.entryBegin, where.entryContentEnd - where.entryBegin, spelled);
+  } else if (where.sectionFound) {
+    std::string inserted = where.sectionEndsWithBreak ? "" : std::string(kLineBreak);
+    inserted.append(line).append(kLineBreak);
+    text->insert(where.sectionEnd, inserted);
+  } else {
+    appendSection(text, section);
+    text->append(line).append(kLineBreak);
+  }
+  return true;
+}
+
+bool removeEntry(std::string* text, std::string_view section, std::string_view key) {
+  section = sectionName(section);
+  key = keyName(key);
+  if (section.empty() || key.empty()) {
+    return false;
+  }
+  const Location where = locate(*text, section, key);
+  if (where.entryFound) {
+    text->erase(where.entryBegin, where.entryEnd - where.entryBegin);
+    return true;
+  }
+  if (!where.sectionFound) {
+    appendSection(text, section);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace vantor::platform::ini

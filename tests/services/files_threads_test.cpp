@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/thread_id.h"
+#include "services/thread_routines.h"
+
+namespace vantor::services {
+namespace {
+
+std::atomic<bool> releaseRoutine{false};
+std::atomic<uint32_t> routineThreadId{0};
+std::atomic<uintptr_t> routineParameter{0};
+
+void waitingRoutine(uintptr_t parameter) {
+  routineParameter = parameter;
+  routineThreadId = platform::currentThreadId();
+  while (!releaseRoutine.load()) {
+    std::this_thread::yield();
+  }
+}
+
+void throwingRoutine(uintptr_t) {
+  throw 1;
+}
+
+TEST(ThreadRoutinesTest, RunningThenEnded) {
+  releaseRoutine = false;
+  uint32_t id = 0;
+  ThreadHandle handle = startThread(waitingRoutine, 42, &id);
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(isThreadRunning(handle), 1);
+  EXPECT_NE(id, 0u);
+  EXPECT_NE(id, platform::currentThreadId());
+  releaseRoutine = true;
+  while (isThreadRunning(handle) == 1) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(isThreadRunning(handle), 0);
+  EXPECT_EQ(routineParameter.load(), 42u);
+  EXPECT_EQ(routineThreadId.load(), id);
+  handle.wait();
+  EXPECT_EQ(isThreadRunning(handle), -1);
+}
+
+TEST(ThreadRoutinesTest, EmptyHandleIsNotRunning) {
+  ThreadHandle none;
+  EXPECT_FALSE(none);
+  EXPECT_EQ(isThreadRunning(none), -1);
+  EXPECT_EQ(isThreadRunning(startThread(nullptr)), -1);
+}
+
+TEST(ThreadRoutinesTest, ThrowingRoutineEndsItsThreadOnly) {
+  ThreadHandle handle = startThread(throwingRoutine);
+  handle.wait();
+  EXPECT_EQ(isThreadRunning(handle), -1);
+}
+
+TEST(ThreadRoutinesTest, ReplacingAHandleWaitsForTheOldThread) {
+  releaseRoutine = true;
+  ThreadHandle handle = startThread(waitingRoutine, 1);
+  handle = startThread(waitingRoutine, 2);
+  EXPECT_NE(isThreadRunning(handle), -1);
+  handle.wait();
+  EXPECT_EQ(routineParameter.load(), 2u);
+}
+
+}  // namespace
+}  // namespace vantor::services
