@@ -152,7 +152,10 @@ std::string formatScriptNumber(double value) {
       digits += *cursor;
     }
   }
-  const int exponent = std::atoi(cursor + 1);
+  int exponent = 0;
+  // to_chars writes no terminator; read the exponent up to where it stopped.
+  const char* exponentText = cursor + 1 < written.ptr && cursor[1] == '+' ? cursor + 2 : cursor + 1;
+  std::from_chars(exponentText, written.ptr, exponent);
   const int k = static_cast<int>(digits.size());
   const int n = exponent + 1;  // the point goes after n digits
 
