@@ -3,7 +3,7 @@
 #include "host/bee_host_api.h"
 #include "host/cz_host_api.h"
 #include "host/host_context.h"
-#include "host/robot_key.h"
+#include "json/script_json.h"
 #include "services/text_replace.h"
 
 namespace vantor::host {
@@ -11,7 +11,9 @@ namespace {
 
 // The cz host puts the bot's application id into every RobotKey.
 std::string czAppIdOf(std::string_view robotKey) {
-  return RobotKey(robotKey).appId();
+  json::ScriptJson key;
+  key.parse(robotKey);
+  return key.getText("app_id");
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ TEST_F(HostAdapterTest, BeeRoutesToBeeCalls) {
 
   EXPECT_EQ(getAppId(key), "app-7");
   EXPECT_EQ(host_.lastRequest(), "48");
+  EXPECT_EQ(getAppId("{\"plugin_id\":\"p1\"}"), "");
+  EXPECT_EQ(host_.callCount(), 1u);
   EXPECT_EQ(sendButtonMessage(key, "G", "b"), "ROBOT1.0");
   EXPECT_EQ(host_.lastRequest(),
             joined({"65", "S", "p1", "S", "G", "S", "b", "S", "m1", "S", "e1", "S"}));
@@ -66,6 +68,7 @@ TEST_F(CzHostAdapterTest, CzRoutesToCzCalls) {
   EXPECT_EQ(getAppId(key), kAppId);
   EXPECT_EQ(getAppId("{\"api\":\"1\"}"), "");
   EXPECT_EQ(getAppId("not json"), "");
+  EXPECT_EQ(getAppId("{\"app_id\":102000001}"), "102000001");
   EXPECT_EQ(host_.callCount(), 0u);
 
   sendButtonMessage(key, "G", "b");
