@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "host/bee_call_table.h"
 #include "host/bee_host_api.h"
@@ -86,6 +89,27 @@ TEST_F(HostCallChannelTest, ReplyIsCopiedAtOnceAndNullIsEmpty) {
   EXPECT_EQ(bee.beeCall6(robotKey(), "x"), "");
   host_.setReply(6, std::string());
   EXPECT_EQ(bee.beeCall6(robotKey(), "x"), "");
+}
+
+TEST_F(HostCallChannelTest, CallsFromManyThreadsShareNothing) {
+  host_.setDefaultReply(std::string("ROBOT1.0"));
+  const std::string key = robotKey();
+  std::vector<std::thread> threads;
+  std::atomic<int> wrongReplies{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const BeeHostApi bee;
+      for (int i = 0; i < 200; ++i) {
+        if (bee.sendGroupMessage(key, "G" + std::to_string(t), "hi") != "ROBOT1.0")
+          ++wrongReplies;
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(wrongReplies.load(), 0);
+  EXPECT_EQ(host_.callCount(), 800u);
 }
 
 #if defined(_WIN32)
