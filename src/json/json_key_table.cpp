@@ -79,8 +79,8 @@ int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key,
   if (keyCopy == nullptr) {
     return kKeyInsertFailed;
   }
-  const int32_t placed = position < 0 ? listAppend(table->order, node)
-                                      : listInsertAt(table->order, position, node);
+  const int32_t placed =
+      position < 0 ? listAppend(table->order, node) : listInsertAt(table->order, position, node);
   if (placed < 0) {
     freeJsonText(keyCopy);
     return kKeyInsertFailed;

@@ -25,8 +25,7 @@ bool ensureRoom(JsonList* list) noexcept {
   if (list->capacity >= kMax) {
     return false;
   }
-  const int32_t grown =
-      list->capacity > (kMax - 1) / 2 ? kMax : list->capacity * 2 + 1;
+  const int32_t grown = list->capacity > (kMax - 1) / 2 ? kMax : list->capacity * 2 + 1;
   void** items = allocateItems(grown);
   if (items == nullptr) {
     return false;

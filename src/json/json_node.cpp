@@ -203,7 +203,9 @@ bool isRootNode(const JsonNode* node) noexcept {
   return node != nullptr && node->rootFlag != 0;
 }
 
-JsonNode* newNullNode() noexcept { return allocateNode(JsonType::kNull); }
+JsonNode* newNullNode() noexcept {
+  return allocateNode(JsonType::kNull);
+}
 
 JsonNode* newDoubleNode(double value, std::u16string_view numberText) noexcept {
   JsonNode* node = allocateNode(JsonType::kDouble);
@@ -326,6 +328,20 @@ void clearNode(JsonNode* node) noexcept {
   }
   freeDescendants(node);
   releaseChildlessContent(node);
+}
+
+void adoptNodeContent(JsonNode* target, JsonNode* source) noexcept {
+  if (target == nullptr || source == nullptr) {
+    return;
+  }
+  clearNode(target);
+  target->type = source->type;
+  target->value = source->value;
+  target->numberText = source->numberText;
+  for (int32_t i = 0; i < childCount(target); ++i) {
+    childAt(target, i)->parent = target;
+  }
+  platform::heapFree(source);
 }
 
 void freeNode(JsonNode* node) noexcept {
@@ -529,6 +545,8 @@ JsonNode* createDocumentRoot(bool hostVariant) noexcept {
   return root;
 }
 
-void freeDocumentTree(JsonNode* root) noexcept { freeNode(root); }
+void freeDocumentTree(JsonNode* root) noexcept {
+  freeNode(root);
+}
 
 }  // namespace vantor::json

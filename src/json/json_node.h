@@ -59,6 +59,11 @@ JsonNode* newNodeOfType(JsonType type) noexcept;
 bool makeObject(JsonNode* node, int32_t bucketCount = 0) noexcept;
 bool makeArray(JsonNode* node, int32_t capacity = 0) noexcept;
 
+// Gives `target` the kind and content of the detached `source` (its children
+// move with it), keeping the target's key and place, and frees the source's
+// shell. REQUIRES: `source` is detached and does not lie inside `target`.
+void adoptNodeContent(JsonNode* target, JsonNode* source) noexcept;
+
 // Frees the node's content and makes it null; its key and place stay.
 void clearNode(JsonNode* node) noexcept;
 // Frees the node and everything it owns. Its key text is not released here:

@@ -10,8 +10,12 @@
 namespace vantor::json {
 namespace {
 
-bool isCSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isCSpace(char16_t c) {
+  return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 template <typename Int>
 Int readDigits(std::u16string_view text, size_t i, bool negative) {

@@ -24,10 +24,18 @@ struct OpenContainer {
   int32_t state;
 };
 
-bool isPassedOver(char16_t c) { return c == 0 || c == 9 || c == 10 || c == 13 || c == 32; }
-bool isSpace(char16_t c) { return c == 9 || c == 10 || c == 13 || c == 32; }
-bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isPassedOver(char16_t c) {
+  return c == 0 || c == 9 || c == 10 || c == 13 || c == 32;
+}
+bool isSpace(char16_t c) {
+  return c == 9 || c == 10 || c == 13 || c == 32;
+}
+bool isQuote(char16_t c) {
+  return c == u'"' || c == u'\'';
+}
+bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
 
 int hexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') {
@@ -45,15 +53,6 @@ int hexDigit(char16_t c) {
 int32_t clampPosition(size_t position) {
   constexpr auto kMax = static_cast<size_t>(std::numeric_limits<int32_t>::max());
   return static_cast<int32_t>(position < kMax ? position : kMax);
-}
-
-// Moves a scalar node's value into `target` and frees the node's shell.
-void adoptValue(JsonNode* target, JsonNode* node) {
-  clearNode(target);
-  target->type = node->type;
-  target->value = node->value;
-  target->numberText = node->numberText;
-  platform::heapFree(node);
 }
 
 class Parser {
@@ -222,7 +221,7 @@ class Parser {
       return false;
     }
     if (container == nullptr) {
-      adoptValue(target_, node);
+      adoptNodeContent(target_, node);
       return true;
     }
     const bool placed = container->type == JsonType::kArray
@@ -560,8 +559,7 @@ JsonType classifyJsonLiteral(std::u16string_view token) noexcept {
       return JsonType::kNone;
     }
   }
-  return points == 1 || exponents == 1 || innerSigns == 1 ? JsonType::kDouble
-                                                          : JsonType::kInteger;
+  return points == 1 || exponents == 1 || innerSigns == 1 ? JsonType::kDouble : JsonType::kInteger;
 }
 
 }  // namespace vantor::json

@@ -30,7 +30,7 @@ enum class JsonParseResult : int32_t {
 };
 
 // Option bits of a parse; callers that give none use kJsonDecodeUnicode.
-inline constexpr uint32_t kJsonDecodeUnicode = 1;       // decode \uXXXX escapes
+inline constexpr uint32_t kJsonDecodeUnicode = 1;        // decode \uXXXX escapes
 inline constexpr uint32_t kJsonAllowTopLevelScalar = 2;  // a scalar text is no error
                                                          // (the target stays null)
 

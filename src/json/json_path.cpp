@@ -8,7 +8,9 @@
 namespace vantor::json {
 namespace {
 
-bool isEscapable(char16_t c) { return c == u'.' || c == u'[' || c == u']' || c == u'\\'; }
+bool isEscapable(char16_t c) {
+  return c == u'.' || c == u'[' || c == u']' || c == u'\\';
+}
 
 int32_t readIndex(std::u16string_view digits) {
   size_t i = 0;
@@ -67,10 +69,9 @@ JsonPath::JsonPath(std::u16string_view path) noexcept {
     } else if (c == u']') {
       if (bracketSeen) {
         const int32_t index =
-            bracketStart == j
-                ? -1
-                : readIndex(std::u16string_view(text_ + bracketStart,
-                                                static_cast<size_t>(j - bracketStart)));
+            bracketStart == j ? -1
+                              : readIndex(std::u16string_view(
+                                    text_ + bracketStart, static_cast<size_t>(j - bracketStart)));
         ok = steps_.push({JsonPathStep::kIndex, 0, 0, index});
       }
       segmentStart = j + 1;
@@ -81,7 +82,9 @@ JsonPath::JsonPath(std::u16string_view path) noexcept {
   }
 }
 
-JsonPath::~JsonPath() { freeJsonText(text_); }
+JsonPath::~JsonPath() {
+  freeJsonText(text_);
+}
 
 JsonNode* findNode(JsonNode* start, const JsonPath& path) noexcept {
   JsonNode* current = start;

@@ -25,9 +25,9 @@ namespace vantor::json {
 struct JsonPathStep {
   enum Kind : int32_t { kKey = 1, kIndex = 2 };
   Kind kind;
-  int32_t keyStart;   // key steps: where the key lies in the path's text
+  int32_t keyStart;  // key steps: where the key lies in the path's text
   int32_t keyLength;
-  int32_t index;      // index steps: the number, -1 for "[]"
+  int32_t index;  // index steps: the number, -1 for "[]"
 };
 
 // The steps of one path. Owns a copy of the path text with its escapes

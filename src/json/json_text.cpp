@@ -10,15 +10,16 @@ char16_t* copyJsonText(std::u16string_view text) noexcept {
   if (text.size() >= SIZE_MAX / sizeof(char16_t)) {
     return nullptr;
   }
-  auto* copy =
-      static_cast<char16_t*>(platform::heapAllocate((text.size() + 1) * sizeof(char16_t)));
+  auto* copy = static_cast<char16_t*>(platform::heapAllocate((text.size() + 1) * sizeof(char16_t)));
   if (copy != nullptr && !text.empty()) {
     std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
   }
   return copy;
 }
 
-void freeJsonText(char16_t* text) noexcept { platform::heapFree(text); }
+void freeJsonText(char16_t* text) noexcept {
+  platform::heapFree(text);
+}
 
 std::u16string_view jsonTextView(const char16_t* text) noexcept {
   return text == nullptr ? std::u16string_view() : std::u16string_view(text);

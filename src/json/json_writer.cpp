@@ -21,7 +21,9 @@ JsonTextBuilder::JsonTextBuilder(int32_t initialSize) noexcept {
   }
 }
 
-JsonTextBuilder::~JsonTextBuilder() { platform::heapFree(buffer_); }
+JsonTextBuilder::~JsonTextBuilder() {
+  platform::heapFree(buffer_);
+}
 
 bool JsonTextBuilder::reserveMore(size_t units) noexcept {
   if (!ok_) {
