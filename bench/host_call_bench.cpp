@@ -4,7 +4,7 @@
 // parse and its key reads).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "host/bee_host_api.h"
@@ -32,12 +32,19 @@ std::string makeRobotKey() {
   return key + tail;
 }
 
+// <chrono> cannot be compiled with the GBK execution character set.
+double secondsNow() {
+  std::timespec now{};
+  std::timespec_get(&now, TIME_UTC);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double secondsOf(int count, auto&& work) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = secondsNow();
   for (int i = 0; i < count; ++i) {
     work();
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return secondsNow() - start;
 }
 
 void BM_BeeSendGroupMessage(benchmark::State& state) {
