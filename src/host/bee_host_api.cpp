@@ -4,7 +4,7 @@
 
 #include "host/bee_call_table.h"
 #include "host/host_call_engine.h"
-#include "host/multi_field_arguments.h"
+#include "host/multi_field_call.h"
 
 namespace vantor::host {
 namespace {
@@ -28,14 +28,6 @@ std::string call(int number, std::string_view robotKey, std::initializer_list<Ar
 
 bool ok(int number, std::string_view robotKey, std::initializer_list<Arg> arguments) {
   return isOkReply(call(number, robotKey, arguments));
-}
-
-std::string multiField(int number, std::string_view robotKey, std::string_view text1,
-                       std::string_view text2, std::optional<int32_t> integer,
-                       const MultiFieldTexts& texts, bool activeMessage, std::string_view text24,
-                       std::string_view text25) {
-  const auto arguments = multiFieldArguments(text1, text2, integer, texts, text24, text25);
-  return runHostCall(beeDialect(), number, robotKey, arguments, activeMessage);
 }
 
 }  // namespace
@@ -217,7 +209,8 @@ std::string BeeHostApi::sendGroupMultiFieldMessage(Text robotKey, Text text1, Te
                                                    OptionalInt number, const MultiFieldTexts& texts,
                                                    bool activeMessage, Text text24,
                                                    Text text25) const {
-  return multiField(38, robotKey, text1, text2, number, texts, activeMessage, text24, text25);
+  return runMultiFieldCall(beeDialect(), 38, robotKey, text1, text2, number, texts, activeMessage,
+                           text24, text25);
 }
 
 std::string BeeHostApi::sendArkCard(Text robotKey, Text groupOpenid, Text display, Text content,
@@ -267,7 +260,8 @@ std::string BeeHostApi::beeCall46(Text robotKey, Text text, int32_t number) cons
 std::string BeeHostApi::beeCall47(Text robotKey, Text text1, Text text2, OptionalInt number,
                                   const MultiFieldTexts& texts, bool activeMessage, Text text24,
                                   Text text25) const {
-  return multiField(47, robotKey, text1, text2, number, texts, activeMessage, text24, text25);
+  return runMultiFieldCall(beeDialect(), 47, robotKey, text1, text2, number, texts, activeMessage,
+                           text24, text25);
 }
 
 std::string BeeHostApi::beeCall49(Text robotKey, Text text, OptionalInt number) const {
@@ -301,7 +295,8 @@ std::string BeeHostApi::sendOtherMultiFieldMessage(Text robotKey, Text text1, Te
                                                    OptionalInt number, const MultiFieldTexts& texts,
                                                    bool activeMessage, Text text24,
                                                    Text text25) const {
-  return multiField(55, robotKey, text1, text2, number, texts, activeMessage, text24, text25);
+  return runMultiFieldCall(beeDialect(), 55, robotKey, text1, text2, number, texts, activeMessage,
+                           text24, text25);
 }
 
 std::string BeeHostApi::sendOtherArkCard(Text robotKey, Text target, Text display, Text content,

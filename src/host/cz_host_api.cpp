@@ -4,7 +4,7 @@
 
 #include "host/cz_call_table.h"
 #include "host/host_call_engine.h"
-#include "host/multi_field_arguments.h"
+#include "host/multi_field_call.h"
 
 namespace vantor::host {
 namespace {
@@ -26,14 +26,6 @@ Arg m(std::string_view bytes) {
 
 std::string call(int number, std::string_view robotKey, std::initializer_list<Arg> arguments,
                  bool activeMessage = false) {
-  return runHostCall(czDialect(), number, robotKey, arguments, activeMessage);
-}
-
-std::string multiField(int number, std::string_view robotKey, std::string_view text1,
-                       std::string_view text2, std::optional<int32_t> integer,
-                       const MultiFieldTexts& texts, bool activeMessage, std::string_view text24,
-                       std::string_view text25) {
-  const auto arguments = multiFieldArguments(text1, text2, integer, texts, text24, text25);
   return runHostCall(czDialect(), number, robotKey, arguments, activeMessage);
 }
 
@@ -121,14 +113,16 @@ std::string CzHostApi::sendGroupMultiFieldMessage(Text robotKey, Text text1, Tex
                                                   OptionalInt number, const MultiFieldTexts& texts,
                                                   bool activeMessage, Text text24,
                                                   Text text25) const {
-  return multiField(5, robotKey, text1, text2, number, texts, activeMessage, text24, text25);
+  return runMultiFieldCall(czDialect(), 5, robotKey, text1, text2, number, texts, activeMessage,
+                           text24, text25);
 }
 
 std::string CzHostApi::sendOtherMultiFieldMessage(Text robotKey, Text text1, Text text2,
                                                   OptionalInt number, const MultiFieldTexts& texts,
                                                   bool activeMessage, Text text24,
                                                   Text text25) const {
-  return multiField(13, robotKey, text1, text2, number, texts, activeMessage, text24, text25);
+  return runMultiFieldCall(czDialect(), 13, robotKey, text1, text2, number, texts, activeMessage,
+                           text24, text25);
 }
 
 std::string CzHostApi::sendOtherArkCard(Text robotKey, Text target, Text display, Text content,
