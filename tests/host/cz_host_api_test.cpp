@@ -144,6 +144,16 @@ TEST_F(CzHostApiTest, LiteralExamples) {
                                          "S", "e", "S", "a", "S"}));
 }
 
+TEST_F(CzHostApiTest, RepliesPassUnchanged) {
+  const std::string botList = R"({"data":[{"昵称":"机器人","APPID":"102000001"}]})";
+  host_.setReply(25, botList);
+  EXPECT_EQ(kCz.getBotList(robotKey()), botList);
+  host_.setReply(30, std::nullopt);
+  EXPECT_EQ(kCz.getHostRunTime(robotKey()), "");
+  host_.setReply(2, std::string("ROBOT1.0 ok"));
+  EXPECT_EQ(kCz.sendGroupMessage(robotKey(), "G", "hi"), "ROBOT1.0 ok");
+}
+
 TEST_F(CzHostApiTest, OptionalFlagAndIntegers) {
   const std::string key = robotKey();
   kCz.sendGroupVoice(key, "G", "");
