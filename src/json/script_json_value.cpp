@@ -66,6 +66,8 @@ void ScriptObject::erase(std::u16string_view name) {
   }
 }
 
+size_t ScriptObject::size() const { return members_.size(); }
+
 void ScriptObject::indexMember(size_t position) {
   index_.emplace(members_[position].name, static_cast<uint32_t>(position));
 }

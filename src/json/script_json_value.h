@@ -42,7 +42,7 @@ class ScriptObject {
   void erase(std::u16string_view name);
 
   const std::vector<ScriptMember>& members() const { return members_; }
-  size_t size() const { return members_.size(); }
+  size_t size() const;
 
  private:
   void indexMember(size_t position);

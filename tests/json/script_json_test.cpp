@@ -125,12 +125,12 @@ TEST(ScriptJsonTest, ANewObjectHoldsAnEmptyObjectAndNoEngine) {
 
 TEST(ScriptJsonTest, TextsAreGbkBothWays) {
   ScriptJson json;
-  ASSERT_TRUE(json.parse(R"({"名字":"\u673a\u5668\u4eba","emoji":"\ud83d\ude00"})"));
+  ASSERT_TRUE(json.parse(R"({"名字":"\u673a\u5668\u4eba","thai":"\u0e01"})"));
   EXPECT_EQ(json.getText("名字"), "机器人");
-  EXPECT_EQ(json.getText("emoji"), "?");  // GBK cannot hold it
+  EXPECT_EQ(json.getText("thai"), "?");  // GBK cannot hold it
   EXPECT_TRUE(json.setValue("记录", "后端"));
   EXPECT_EQ(json.getText("['记录']"), "后端");
-  EXPECT_EQ(json.toJson(), R"({"名字":"机器人","emoji":"?","记录":"后端"})");
+  EXPECT_EQ(json.toJson(), R"({"名字":"机器人","thai":"?","记录":"后端"})");
 }
 
 }  // namespace
