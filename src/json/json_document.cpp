@@ -1,0 +1,105 @@
+#include "json/json_document.h"
+
+#include <string>
+#include <utility>
+
+#include "json/json_node.h"
+#include "json/json_text.h"
+#include "platform/codec.h"
+
+namespace vantor::json {
+namespace {
+
+void deliver(JsonParseResult value, JsonParseResult* result) {
+  if (result != nullptr) {
+    *result = value;
+  }
+}
+
+}  // namespace
+
+template <typename V>
+BasicJsonDocument<V>::BasicJsonDocument(BasicJsonDocument&& other) noexcept {
+  this->node_ = std::exchange(other.node_, nullptr);
+}
+
+template <typename V>
+BasicJsonDocument<V>& BasicJsonDocument<V>::operator=(BasicJsonDocument&& other) noexcept {
+  if (this != &other) {
+    freeTree();
+    this->node_ = std::exchange(other.node_, nullptr);
+  }
+  return *this;
+}
+
+template <typename V>
+BasicJsonDocument<V>::~BasicJsonDocument() {
+  freeTree();
+}
+
+template <typename V>
+bool BasicJsonDocument<V>::createW() {
+  JsonNode* root = createDocumentRoot(V::kHost);
+  if (root == nullptr) {
+    return false;
+  }
+  freeDocumentTree(this->node_);
+  this->node_ = root;
+  return true;
+}
+
+template <typename V>
+bool BasicJsonDocument<V>::create() {
+  return createW();
+}
+
+template <typename V>
+bool BasicJsonDocument<V>::createW(std::u16string_view text, uint32_t options,
+                                   JsonParseResult* result, int32_t* errorPosition) {
+  if (!createW()) {
+    deliver(JsonParseResult::kOutOfMemory, result);
+    return false;
+  }
+  return parseW(text, options, result, errorPosition);
+}
+
+template <typename V>
+bool BasicJsonDocument<V>::create(std::string_view gbkText, uint32_t options,
+                                  JsonParseResult* result, int32_t* errorPosition) {
+  return createW(platform::codePageToUtf16(untilZero(gbkText)), options, result, errorPosition);
+}
+
+template <typename V>
+void BasicJsonDocument<V>::freeTree() {
+  freeDocumentTree(this->node_);
+  this->node_ = nullptr;
+}
+
+template <typename V>
+bool BasicJsonDocument<V>::parseW(std::u16string_view text, uint32_t options,
+                                  JsonParseResult* result, int32_t* errorPosition) {
+  if (this->node_ == nullptr) {
+    this->node_ = createDocumentRoot(V::kHost);
+  }
+  const JsonParseResult parsed = parseJsonText(this->node_, text, options, errorPosition, V::kHost);
+  deliver(parsed, result);
+  return parsed == JsonParseResult::kOk;
+}
+
+template <typename V>
+bool BasicJsonDocument<V>::parse(std::string_view gbkText, uint32_t options,
+                                 JsonParseResult* result, int32_t* errorPosition) {
+  return parseW(platform::codePageToUtf16(untilZero(gbkText)), options, result, errorPosition);
+}
+
+template <typename V>
+bool BasicJsonDocument<V>::parseUtf8(std::string_view utf8Text, uint32_t options,
+                                     JsonParseResult* result, int32_t* errorPosition) {
+  return parseW(platform::codePageToUtf16(untilZero(utf8Text), platform::CodePage::kUtf8), options,
+                result, errorPosition);
+}
+
+template class BasicJsonDocument<MainJsonVariant>;
+template class BasicJsonDocument<HostJsonVariant>;
+
+}  // namespace vantor::json

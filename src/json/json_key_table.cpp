@@ -1,0 +1,215 @@
+#include "json/json_key_table.h"
+
+#include <cstddef>
+#include <limits>
+
+#include "json/json_list.h"
+#include "json/json_text.h"
+#include "platform/heap.h"
+
+namespace vantor::json {
+namespace {
+
+constexpr int32_t kMaxCount = std::numeric_limits<int32_t>::max();
+
+int32_t thresholdFor(int32_t bucketCount, float loadFactor) noexcept {
+  const double threshold = static_cast<double>(bucketCount) * static_cast<double>(loadFactor);
+  return threshold >= kMaxCount ? kMaxCount : static_cast<int32_t>(threshold);
+}
+
+JsonNode** allocateBuckets(int32_t count) noexcept {
+  if (static_cast<size_t>(count) > SIZE_MAX / sizeof(JsonNode*)) {
+    return nullptr;
+  }
+  return static_cast<JsonNode**>(
+      platform::heapAllocate(static_cast<size_t>(count) * sizeof(JsonNode*)));
+}
+
+int32_t bucketOf(uint32_t hash, int32_t bucketCount) noexcept {
+  return static_cast<int32_t>((hash & 0x7FFFFFFFu) % static_cast<uint32_t>(bucketCount));
+}
+
+bool keyEquals(const JsonNode* member, uint32_t hash, std::u16string_view key) noexcept {
+  return member->keyHash == hash && jsonTextView(member->key) == key;
+}
+
+// The member with `key` and the link that points at it.
+struct ChainPosition {
+  JsonNode** link;
+  JsonNode* member;
+};
+
+ChainPosition findInChain(const JsonKeyTable* table, uint32_t hash,
+                          std::u16string_view key) noexcept {
+  JsonNode** link = &table->buckets[bucketOf(hash, table->bucketCount)];
+  while (*link != nullptr && !keyEquals(*link, hash, key)) {
+    link = &(*link)->nextInBucket;
+  }
+  return {link, *link};
+}
+
+int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key,
+             JsonNode* node) noexcept {
+  if (table == nullptr || node == nullptr || table->buckets == nullptr) {
+    return kKeyInsertFailed;
+  }
+  const uint32_t hash = jsonKeyHash(key);
+  ChainPosition found = findInChain(table, hash, key);
+  if (found.member != nullptr) {
+    JsonNode* old = found.member;
+    if (!listReplaceItem(table->order, old, node)) {
+      return kKeyInsertFailed;
+    }
+    *found.link = node;
+    node->nextInBucket = old->nextInBucket;
+    node->key = old->key;
+    node->keyHash = old->keyHash;
+    old->nextInBucket = nullptr;
+    old->key = nullptr;
+    old->keyHash = 0;
+    return kKeyReplaced;
+  }
+  if (position > table->memberCount || table->memberCount == kMaxCount) {
+    return kKeyInsertFailed;
+  }
+  if (table->memberCount >= table->threshold && !keyTableRehash(table)) {
+    return kKeyInsertFailed;
+  }
+  char16_t* keyCopy = copyJsonText(key);
+  if (keyCopy == nullptr) {
+    return kKeyInsertFailed;
+  }
+  const int32_t placed =
+      position < 0 ? listAppend(table->order, node) : listInsertAt(table->order, position, node);
+  if (placed < 0) {
+    freeJsonText(keyCopy);
+    return kKeyInsertFailed;
+  }
+  node->key = keyCopy;
+  node->keyHash = hash;
+  JsonNode*& head = table->buckets[bucketOf(hash, table->bucketCount)];
+  node->nextInBucket = head;
+  head = node;
+  ++table->memberCount;
+  return kKeyAdded;
+}
+
+}  // namespace
+
+uint32_t jsonKeyHash(std::u16string_view key) noexcept {
+  uint32_t hash = 0;
+  for (size_t i = key.size(); i-- > 0;) {
+    const auto unit = static_cast<uint16_t>(key[i]);
+    hash = hash * 31u + (unit >> 8);
+    hash = hash * 31u + (unit & 0xFFu);
+  }
+  return hash;
+}
+
+JsonKeyTable* keyTableCreate(int32_t bucketCount, float loadFactor) noexcept {
+  if (bucketCount < 0 || !(loadFactor > 1e-7f)) {
+    return nullptr;
+  }
+  if (bucketCount == 0) {
+    bucketCount = kDefaultBucketCount;
+  }
+  auto* table = static_cast<JsonKeyTable*>(platform::heapAllocate(sizeof(JsonKeyTable)));
+  if (table == nullptr) {
+    return nullptr;
+  }
+  table->buckets = allocateBuckets(bucketCount);
+  table->order = listCreate(kDefaultListCapacity);
+  if (table->buckets == nullptr || table->order == nullptr) {
+    platform::heapFree(table->buckets);
+    listFree(table->order);
+    platform::heapFree(table);
+    return nullptr;
+  }
+  table->bucketCount = bucketCount;
+  table->loadFactor = loadFactor;
+  table->threshold = thresholdFor(bucketCount, loadFactor);
+  return table;
+}
+
+void keyTableFree(JsonKeyTable* table) noexcept {
+  if (table == nullptr) {
+    return;
+  }
+  if (table->order != nullptr) {
+    for (int32_t i = 0; i < table->order->count; ++i) {
+      auto* member = static_cast<JsonNode*>(table->order->items[i]);
+      freeJsonText(member->key);
+      member->key = nullptr;
+    }
+  }
+  listFree(table->order);
+  platform::heapFree(table->buckets);
+  platform::heapFree(table);
+}
+
+JsonNode* keyTableFind(const JsonKeyTable* table, std::u16string_view key) noexcept {
+  if (table == nullptr || table->buckets == nullptr) {
+    return nullptr;
+  }
+  return findInChain(table, jsonKeyHash(key), key).member;
+}
+
+int keyTableInsert(JsonKeyTable* table, std::u16string_view key, JsonNode* node) noexcept {
+  return insertAt(table, -1, key, node);
+}
+
+int keyTableInsertAt(JsonKeyTable* table, int32_t position, std::u16string_view key,
+                     JsonNode* node) noexcept {
+  if (position < 0) {
+    return kKeyInsertFailed;
+  }
+  return insertAt(table, position, key, node);
+}
+
+JsonNode* keyTableRemove(JsonKeyTable* table, std::u16string_view key) noexcept {
+  if (table == nullptr || table->buckets == nullptr) {
+    return nullptr;
+  }
+  ChainPosition found = findInChain(table, jsonKeyHash(key), key);
+  if (found.member == nullptr) {
+    return nullptr;
+  }
+  JsonNode* member = found.member;
+  *found.link = member->nextInBucket;
+  member->nextInBucket = nullptr;
+  --table->memberCount;
+  listRemoveItem(table->order, member);
+  freeJsonText(member->key);
+  member->key = nullptr;
+  member->keyHash = 0;
+  return member;
+}
+
+bool keyTableRehash(JsonKeyTable* table) noexcept {
+  if (table == nullptr || table->bucketCount >= kMaxCount) {
+    return false;
+  }
+  const int32_t grown =
+      table->bucketCount > (kMaxCount - 1) / 2 ? kMaxCount : table->bucketCount * 2 + 1;
+  JsonNode** buckets = allocateBuckets(grown);
+  if (buckets == nullptr) {
+    return false;
+  }
+  for (int32_t b = 0; b < table->bucketCount; ++b) {
+    JsonNode* member = table->buckets[b];
+    while (member != nullptr) {
+      JsonNode* next = member->nextInBucket;
+      JsonNode*& head = buckets[bucketOf(member->keyHash, grown)];
+      member->nextInBucket = head;
+      head = member;
+      member = next;
+    }
+  }
+  platform::heapFree(table->buckets);
+  table->buckets = buckets;
+  table->bucketCount = grown;
+  table->threshold = thresholdFor(grown, table->loadFactor);
+  return true;
+}
+
+}  // namespace vantor::json

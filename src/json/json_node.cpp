@@ -1,0 +1,552 @@
+#include "json/json_node.h"
+
+#include <new>
+#include <string>
+
+#include "json/heap_stack.h"
+#include "json/json_key_table.h"
+#include "json/json_list.h"
+#include "json/json_text.h"
+#include "platform/heap.h"
+#include "platform/number_text.h"
+
+namespace vantor::json {
+namespace {
+
+constexpr std::u16string_view kTrueText = u"true";
+constexpr std::u16string_view kFalseText = u"false";
+
+JsonNode* allocateNode(JsonType type) noexcept {
+  void* block = platform::heapAllocate(sizeof(JsonNode));
+  if (block == nullptr) {
+    return nullptr;
+  }
+  auto* node = new (block) JsonNode{};
+  node->type = type;
+  return node;
+}
+
+// Copies an ASCII number text into a tree text.
+char16_t* asciiText(const std::string& ascii) noexcept {
+  char16_t buffer[64];
+  const size_t length = ascii.size() < 64 ? ascii.size() : 64;
+  for (size_t i = 0; i < length; ++i) {
+    buffer[i] = static_cast<unsigned char>(ascii[i]);
+  }
+  return copyJsonText(std::u16string_view(buffer, length));
+}
+
+char16_t* doubleText(double value) noexcept {
+  try {
+    return asciiText(platform::formatDoubleG13(value));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+char16_t* integerText(int64_t value) noexcept {
+  try {
+    return asciiText(platform::formatInteger(value));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+bool isContainer(const JsonNode* node) noexcept {
+  return node->type == JsonType::kArray || node->type == JsonType::kObject;
+}
+
+// Detaches and returns the last child of a container, or null when it has
+// none. A member's key text is released with it, as its table would.
+JsonNode* popLastChild(JsonNode* node) noexcept {
+  JsonList* list = nullptr;
+  if (node->type == JsonType::kArray) {
+    list = node->value.list;
+  } else if (node->type == JsonType::kObject && node->value.table != nullptr) {
+    list = node->value.table->order;
+  }
+  if (list == nullptr || list->count == 0) {
+    return nullptr;
+  }
+  auto* child = static_cast<JsonNode*>(list->items[--list->count]);
+  list->items[list->count] = nullptr;
+  if (node->type == JsonType::kObject) {
+    --node->value.table->memberCount;
+    freeJsonText(child->key);
+    child->key = nullptr;
+  }
+  return child;
+}
+
+// Releases what a node without children still owns and makes it null.
+void releaseChildlessContent(JsonNode* node) noexcept {
+  switch (node->type) {
+    case JsonType::kString:
+      freeJsonText(node->value.text);
+      break;
+    case JsonType::kArray:
+      listFree(node->value.list);
+      break;
+    case JsonType::kObject:
+      keyTableFree(node->value.table);
+      break;
+    default:
+      break;
+  }
+  freeJsonText(node->numberText);
+  node->numberText = nullptr;
+  node->value.integer = 0;
+  node->type = JsonType::kNull;
+}
+
+// Frees every descendant of `node` without recursion: descends into the last
+// child, frees nodes that have no children left, and climbs through `parent`.
+void freeDescendants(JsonNode* node) noexcept {
+  JsonNode* current = node;
+  while (current != nullptr) {
+    JsonNode* child = popLastChild(current);
+    if (child != nullptr) {
+      child->parent = current;
+      current = child;
+      continue;
+    }
+    if (current == node) {
+      return;
+    }
+    JsonNode* up = current->parent;
+    releaseChildlessContent(current);
+    platform::heapFree(current);
+    current = up;
+  }
+}
+
+bool ensureTable(JsonNode* node) noexcept {
+  if (node->value.table == nullptr) {
+    node->value.table = keyTableCreate();
+  }
+  return node->value.table != nullptr;
+}
+
+bool ensureList(JsonNode* node) noexcept {
+  if (node->value.list == nullptr) {
+    node->value.list = listCreate();
+  }
+  return node->value.list != nullptr;
+}
+
+// A detached copy of the node alone: containers come out empty.
+JsonNode* copyWithoutChildren(const JsonNode* node) noexcept {
+  switch (node->type) {
+    case JsonType::kNull:
+      return newNullNode();
+    case JsonType::kDouble:
+      return newDoubleNode(node->value.number);
+    case JsonType::kInteger:
+      return newIntegerNode(node->value.integer);
+    case JsonType::kBool:
+      return newBoolNode(node->value.integer != 0);
+    case JsonType::kString:
+      return newStringNode(jsonTextView(node->value.text));
+    case JsonType::kArray:
+      return newArrayNode();
+    case JsonType::kObject:
+      return newObjectNode();
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+JsonType nodeType(const JsonNode* node) noexcept {
+  return node == nullptr ? JsonType::kNone : node->type;
+}
+
+JsonNode* nodeParent(const JsonNode* node) noexcept {
+  return node == nullptr ? nullptr : node->parent;
+}
+
+int32_t childCount(const JsonNode* node) noexcept {
+  if (node == nullptr) {
+    return 0;
+  }
+  if (node->type == JsonType::kObject && node->value.table != nullptr) {
+    return node->value.table->memberCount;
+  }
+  if (node->type == JsonType::kArray && node->value.list != nullptr) {
+    return node->value.list->count;
+  }
+  return 0;
+}
+
+JsonNode* findMember(const JsonNode* node, std::u16string_view key) noexcept {
+  if (node == nullptr || node->type != JsonType::kObject) {
+    return nullptr;
+  }
+  return keyTableFind(node->value.table, key);
+}
+
+JsonNode* childAt(const JsonNode* node, int32_t index) noexcept {
+  if (node == nullptr) {
+    return nullptr;
+  }
+  if (node->type == JsonType::kArray) {
+    return static_cast<JsonNode*>(listGet(node->value.list, index));
+  }
+  if (node->type == JsonType::kObject && node->value.table != nullptr) {
+    return static_cast<JsonNode*>(listGet(node->value.table->order, index));
+  }
+  return nullptr;
+}
+
+bool isRootNode(const JsonNode* node) noexcept {
+  return node != nullptr && node->rootFlag != 0;
+}
+
+JsonNode* newNullNode() noexcept {
+  return allocateNode(JsonType::kNull);
+}
+
+JsonNode* newDoubleNode(double value, std::u16string_view numberText) noexcept {
+  JsonNode* node = allocateNode(JsonType::kDouble);
+  if (node == nullptr) {
+    return nullptr;
+  }
+  node->value.number = value;
+  node->numberText = numberText.empty() ? doubleText(value) : copyJsonText(numberText);
+  if (node->numberText == nullptr) {
+    platform::heapFree(node);
+    return nullptr;
+  }
+  return node;
+}
+
+JsonNode* newIntegerNode(int64_t value, std::u16string_view numberText) noexcept {
+  JsonNode* node = allocateNode(JsonType::kInteger);
+  if (node == nullptr) {
+    return nullptr;
+  }
+  node->value.integer = value;
+  node->numberText = numberText.empty() ? integerText(value) : copyJsonText(numberText);
+  if (node->numberText == nullptr) {
+    platform::heapFree(node);
+    return nullptr;
+  }
+  return node;
+}
+
+JsonNode* newBoolNode(bool value) noexcept {
+  JsonNode* node = allocateNode(JsonType::kBool);
+  if (node == nullptr) {
+    return nullptr;
+  }
+  node->value.integer = value ? 1 : 0;
+  node->numberText = copyJsonText(value ? kTrueText : kFalseText);
+  if (node->numberText == nullptr) {
+    platform::heapFree(node);
+    return nullptr;
+  }
+  return node;
+}
+
+JsonNode* newStringNode(std::u16string_view text) noexcept {
+  text = untilZero(text);
+  JsonNode* node = allocateNode(JsonType::kString);
+  if (node == nullptr || text.empty()) {
+    return node;
+  }
+  node->value.text = copyJsonText(text);
+  if (node->value.text == nullptr) {
+    platform::heapFree(node);
+    return nullptr;
+  }
+  return node;
+}
+
+JsonNode* newArrayNode() noexcept {
+  JsonNode* node = allocateNode(JsonType::kArray);
+  if (node != nullptr && !ensureList(node)) {
+    platform::heapFree(node);
+    return nullptr;
+  }
+  return node;
+}
+
+JsonNode* newObjectNode() noexcept {
+  JsonNode* node = allocateNode(JsonType::kObject);
+  if (node != nullptr && !ensureTable(node)) {
+    platform::heapFree(node);
+    return nullptr;
+  }
+  return node;
+}
+
+JsonNode* newNodeOfType(JsonType type) noexcept {
+  switch (type) {
+    case JsonType::kNull:
+      return newNullNode();
+    case JsonType::kDouble:
+      return newDoubleNode(0.0);
+    case JsonType::kInteger:
+      return newIntegerNode(0);
+    case JsonType::kBool:
+      return newBoolNode(false);
+    case JsonType::kString:
+      return newStringNode({});
+    case JsonType::kArray:
+      return newArrayNode();
+    case JsonType::kObject:
+      return newObjectNode();
+    default:
+      return nullptr;
+  }
+}
+
+bool makeObject(JsonNode* node, int32_t bucketCount) noexcept {
+  if (node == nullptr) {
+    return false;
+  }
+  clearNode(node);
+  node->type = JsonType::kObject;
+  node->value.table = keyTableCreate(bucketCount <= 0 ? kDefaultBucketCount : bucketCount);
+  return true;
+}
+
+bool makeArray(JsonNode* node, int32_t capacity) noexcept {
+  if (node == nullptr) {
+    return false;
+  }
+  clearNode(node);
+  node->type = JsonType::kArray;
+  node->value.list = listCreate(capacity <= 0 ? kDefaultListCapacity : capacity);
+  return true;
+}
+
+void clearNode(JsonNode* node) noexcept {
+  if (node == nullptr) {
+    return;
+  }
+  freeDescendants(node);
+  releaseChildlessContent(node);
+}
+
+void adoptNodeContent(JsonNode* target, JsonNode* source) noexcept {
+  if (target == nullptr || source == nullptr) {
+    return;
+  }
+  clearNode(target);
+  target->type = source->type;
+  target->value = source->value;
+  target->numberText = source->numberText;
+  for (int32_t i = 0; i < childCount(target); ++i) {
+    childAt(target, i)->parent = target;
+  }
+  platform::heapFree(source);
+}
+
+void freeNode(JsonNode* node) noexcept {
+  if (node == nullptr) {
+    return;
+  }
+  clearNode(node);
+  platform::heapFree(node);
+}
+
+namespace {
+
+// Makes `target` an object with a table, as every member add needs.
+bool prepareObject(JsonNode* target) noexcept {
+  if (target->type != JsonType::kObject) {
+    makeObject(target);
+  }
+  return ensureTable(target);
+}
+
+bool prepareArray(JsonNode* target) noexcept {
+  if (target->type != JsonType::kArray) {
+    makeArray(target);
+  }
+  return ensureList(target);
+}
+
+bool placeMember(JsonNode* target, int32_t position, std::u16string_view key,
+                 JsonNode* node) noexcept {
+  if (target == nullptr || node == nullptr || !prepareObject(target)) {
+    return false;
+  }
+  JsonNode* old = keyTableFind(target->value.table, key);
+  JsonNode* const oldParent = node->parent;
+  node->parent = target;
+  const int result = position < 0 ? keyTableInsert(target->value.table, key, node)
+                                  : keyTableInsertAt(target->value.table, position, key, node);
+  if (result == kKeyInsertFailed) {
+    node->parent = oldParent;
+    return false;
+  }
+  if (result == kKeyReplaced) {
+    freeNode(old);
+  }
+  return true;
+}
+
+// Appends a null element; false (nothing added) when that fails.
+bool appendNull(JsonNode* array) noexcept {
+  JsonNode* filler = newNullNode();
+  if (filler == nullptr) {
+    return false;
+  }
+  filler->parent = array;
+  if (listAppend(array->value.list, filler) < 0) {
+    platform::heapFree(filler);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool addMemberNode(JsonNode* target, std::u16string_view key, JsonNode* node) noexcept {
+  return placeMember(target, -1, key, node);
+}
+
+bool insertMemberNode(JsonNode* target, int32_t position, std::u16string_view key,
+                      JsonNode* node) noexcept {
+  if (position < 0) {
+    if (target != nullptr && node != nullptr) {
+      prepareObject(target);
+    }
+    // A new key at a negative position fails; an existing key is replaced in place.
+    if (findMember(target, key) == nullptr) {
+      return false;
+    }
+    position = 0;
+  }
+  return placeMember(target, position, key, node);
+}
+
+bool appendElementNode(JsonNode* target, JsonNode* node) noexcept {
+  if (target == nullptr || node == nullptr || !prepareArray(target)) {
+    return false;
+  }
+  if (listAppend(target->value.list, node) < 0) {
+    return false;
+  }
+  node->parent = target;
+  return true;
+}
+
+bool insertElementNode(JsonNode* target, int32_t index, JsonNode* node) noexcept {
+  if (target == nullptr || node == nullptr || !prepareArray(target)) {
+    return false;
+  }
+  if (listInsertAt(target->value.list, index, node) < 0) {
+    return false;
+  }
+  node->parent = target;
+  return true;
+}
+
+bool setElementNode(JsonNode* target, int32_t index, JsonNode* node) noexcept {
+  if (target == nullptr || node == nullptr || !prepareArray(target) || index < 0) {
+    return false;
+  }
+  JsonList* list = target->value.list;
+  if (index < list->count) {
+    auto* old = static_cast<JsonNode*>(list->items[index]);
+    list->items[index] = node;
+    node->parent = target;
+    freeNode(old);
+    return true;
+  }
+  if (index - list->count > kMaxElementGap) {
+    return false;
+  }
+  while (list->count < index) {
+    if (!appendNull(target)) {
+      return false;
+    }
+  }
+  return appendElementNode(target, node);
+}
+
+bool removeMemberNode(JsonNode* target, std::u16string_view key) noexcept {
+  if (target == nullptr || target->type != JsonType::kObject) {
+    return false;
+  }
+  JsonNode* member = keyTableRemove(target->value.table, key);
+  if (member == nullptr) {
+    return false;
+  }
+  freeNode(member);
+  return true;
+}
+
+bool removeElementNode(JsonNode* target, int32_t index) noexcept {
+  if (target == nullptr || target->type != JsonType::kArray) {
+    return false;
+  }
+  auto* element = static_cast<JsonNode*>(listGet(target->value.list, index));
+  if (element == nullptr || !listRemoveAt(target->value.list, index)) {
+    return false;
+  }
+  freeNode(element);
+  return true;
+}
+
+JsonNode* deepCopyNode(const JsonNode* node) noexcept {
+  if (node == nullptr) {
+    return nullptr;
+  }
+  JsonNode* root = copyWithoutChildren(node);
+  if (root == nullptr || !isContainer(node)) {
+    return root;
+  }
+  struct Frame {
+    const JsonNode* source;
+    JsonNode* copy;
+    int32_t next;
+  };
+  HeapStack<Frame> stack;
+  if (!stack.push({node, root, 0})) {
+    return root;
+  }
+  while (!stack.empty()) {
+    Frame& frame = stack.top();
+    if (frame.next >= childCount(frame.source)) {
+      stack.pop();
+      continue;
+    }
+    const JsonNode* child = childAt(frame.source, frame.next++);
+    JsonNode* const parentCopy = frame.copy;
+    JsonNode* copy = child == nullptr ? nullptr : copyWithoutChildren(child);
+    if (copy == nullptr) {
+      continue;
+    }
+    const bool placed = parentCopy->type == JsonType::kObject
+                            ? addMemberNode(parentCopy, jsonTextView(child->key), copy)
+                            : appendElementNode(parentCopy, copy);
+    if (!placed) {
+      freeNode(copy);
+      continue;
+    }
+    if (isContainer(child)) {
+      // When the stack cannot grow, the child's copy stays an empty container.
+      stack.push({child, copy, 0});
+    }
+  }
+  return root;
+}
+
+JsonNode* createDocumentRoot(bool hostVariant) noexcept {
+  JsonNode* root = newObjectNode();
+  if (root != nullptr) {
+    root->rootFlag = hostVariant ? 1 : 0;
+  }
+  return root;
+}
+
+void freeDocumentTree(JsonNode* root) noexcept {
+  freeNode(root);
+}
+
+}  // namespace vantor::json

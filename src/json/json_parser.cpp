@@ -1,0 +1,565 @@
+#include "json/json_parser.h"
+
+#include <cstring>
+#include <limits>
+
+#include "json/heap_stack.h"
+#include "json/json_node.h"
+#include "json/json_number.h"
+#include "json/json_text.h"
+#include "platform/heap.h"
+
+namespace vantor::json {
+namespace {
+
+// States of an open container.
+constexpr int32_t kExpectKey = 1;    // objects only
+constexpr int32_t kExpectValue = 2;  // every array; an object after a colon
+constexpr int32_t kAfterValue = 3;   // a nested container has just closed in it
+
+constexpr size_t kInitialStackDepth = 1024;
+
+struct OpenContainer {
+  JsonNode* container;
+  int32_t state;
+};
+
+bool isPassedOver(char16_t c) {
+  return c == 0 || c == 9 || c == 10 || c == 13 || c == 32;
+}
+bool isSpace(char16_t c) {
+  return c == 9 || c == 10 || c == 13 || c == 32;
+}
+bool isQuote(char16_t c) {
+  return c == u'"' || c == u'\'';
+}
+bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+
+int hexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') {
+    return c - u'0';
+  }
+  if (c >= u'a' && c <= u'f') {
+    return c - u'a' + 10;
+  }
+  if (c >= u'A' && c <= u'F') {
+    return c - u'A' + 10;
+  }
+  return -1;
+}
+
+int32_t clampPosition(size_t position) {
+  constexpr auto kMax = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+  return static_cast<int32_t>(position < kMax ? position : kMax);
+}
+
+class Parser {
+ public:
+  Parser(JsonNode* target, std::u16string_view text, uint32_t options, bool crlfNewlines)
+      : target_(target),
+        text_(text),
+        n_(text.size()),
+        decodeUnicode_((options & kJsonDecodeUnicode) != 0),
+        allowTopLevelScalar_((options & kJsonAllowTopLevelScalar) != 0),
+        crlfNewlines_(crlfNewlines) {}
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+  ~Parser() { platform::heapFree(buffer_); }
+
+  JsonParseResult run(int32_t* errorPosition) {
+    if (n_ >= SIZE_MAX / sizeof(char16_t) - 2) {
+      return report(JsonParseResult::kOutOfMemory, 0, errorPosition);
+    }
+    buffer_ = static_cast<char16_t*>(platform::heapAllocate((n_ + 2) * sizeof(char16_t)));
+    if (buffer_ == nullptr || !stack_.reserve(kInitialStackDepth)) {
+      return report(JsonParseResult::kOutOfMemory, 0, errorPosition);
+    }
+    clearNode(target_);
+    bool ok = true;
+    for (pos_ = 0; pos_ <= n_ && ok && !done_; ++pos_) {
+      const char16_t c = unitAt(pos_);
+      if (isPassedOver(c)) {
+        continue;
+      }
+      ok = (c == u'{' || c == u'[') ? openContainer(pos_, c == u'{') : handleToken();
+    }
+    if (ok && !stack_.empty()) {
+      ok = fail(JsonParseResult::kUnclosed, n_ + 1);
+    }
+    if (!ok) {
+      clearNode(target_);
+    }
+    return report(result_, ok ? 0 : errorAt_, errorPosition);
+  }
+
+ private:
+  static JsonParseResult report(JsonParseResult result, size_t position, int32_t* errorPosition) {
+    if (errorPosition != nullptr) {
+      *errorPosition = clampPosition(position);
+    }
+    return result;
+  }
+
+  bool fail(JsonParseResult result, size_t position) {
+    result_ = result;
+    errorAt_ = position;
+    return false;
+  }
+
+  char16_t unitAt(size_t i) const { return i < n_ ? text_[i] : u'\0'; }
+
+  // An escape is passed over whole: six units for \u, two otherwise, never
+  // beyond the end of the text.
+  size_t escapeLength(size_t i) const {
+    const size_t wanted = unitAt(i + 1) == u'u' ? 6 : 2;
+    return wanted < n_ - i ? wanted : n_ - i;
+  }
+
+  bool push(JsonNode* container, bool object, size_t position) {
+    if (!stack_.push({container, object ? kExpectKey : kExpectValue})) {
+      return fail(JsonParseResult::kOutOfMemory, position);
+    }
+    return true;
+  }
+
+  void pop() {
+    stack_.pop();
+    if (!stack_.empty()) {
+      stack_.top().state = kAfterValue;
+    }
+  }
+
+  // The pending key, decoded in the token buffer.
+  std::u16string_view decodePendingKey() {
+    const size_t length = keyStart_ < 0 ? 0 : keyLength_;
+    if (length > 0) {
+      std::memcpy(buffer_, text_.data() + keyStart_, length * sizeof(char16_t));
+    }
+    buffer_[length] = 0;
+    keyStart_ = -1;
+    return std::u16string_view(buffer_,
+                               unescapeJsonText(buffer_, length, decodeUnicode_, crlfNewlines_));
+  }
+
+  bool openContainer(size_t position, bool object) {
+    if (stack_.empty()) {
+      const JsonType wanted = object ? JsonType::kObject : JsonType::kArray;
+      // A second top-level container of the same kind continues the first.
+      if (target_->type != wanted) {
+        object ? makeObject(target_) : makeArray(target_);
+      }
+      return push(target_, object, position);
+    }
+    const OpenContainer top = stack_.top();
+    if (top.state != kExpectValue) {
+      return fail(JsonParseResult::kBadKey, position);
+    }
+    JsonNode* child = object ? newObjectNode() : newArrayNode();
+    if (child == nullptr) {
+      return fail(JsonParseResult::kOutOfMemory, position);
+    }
+    bool placed;
+    if (top.container->type == JsonType::kArray) {
+      placed = appendElementNode(top.container, child);
+    } else {
+      if (keyStart_ < 0) {
+        freeNode(child);
+        return fail(JsonParseResult::kBadKey, position);
+      }
+      placed = addMemberNode(top.container, decodePendingKey(), child);
+    }
+    if (!placed) {
+      freeNode(child);
+      return fail(JsonParseResult::kOutOfMemory, position);
+    }
+    return push(child, object, position);
+  }
+
+  // Makes the node for the token text_[start, start + length).
+  bool makeValue(size_t start, size_t length, size_t errorPosition, JsonNode** node) {
+    const std::u16string_view token = text_.substr(start, length);
+    if (!token.empty() && isQuote(token[0])) {
+      if (length < 2 || token[length - 1] != token[0]) {
+        return fail(JsonParseResult::kBadValue, errorPosition);
+      }
+      std::memcpy(buffer_, token.data(), length * sizeof(char16_t));
+      buffer_[length] = 0;
+      const size_t decoded = unescapeJsonText(buffer_, length, decodeUnicode_, crlfNewlines_);
+      *node = newStringNode(decoded < 2 ? std::u16string_view()
+                                        : std::u16string_view(buffer_ + 1, decoded - 2));
+    } else {
+      switch (classifyJsonLiteral(token)) {
+        case JsonType::kNull:
+          *node = newNullNode();
+          break;
+        case JsonType::kBool:
+          *node = newBoolNode(token[0] == u't');
+          break;
+        case JsonType::kDouble:
+          *node = newDoubleNode(readDouble(token), token);
+          break;
+        case JsonType::kInteger:
+          *node = newIntegerNode(readInteger64(token), token);
+          break;
+        default:
+          return fail(JsonParseResult::kBadValue, errorPosition);
+      }
+    }
+    if (*node == nullptr) {
+      return fail(JsonParseResult::kOutOfMemory, errorPosition);
+    }
+    return true;
+  }
+
+  // Completes a token into `container` (under the pending key for an object),
+  // or into the target itself when `container` is null.
+  bool completeValue(size_t start, size_t length, size_t errorPosition, JsonNode* container) {
+    JsonNode* node = nullptr;
+    if (!makeValue(start, length, errorPosition, &node)) {
+      return false;
+    }
+    if (container == nullptr) {
+      adoptNodeContent(target_, node);
+      return true;
+    }
+    const bool placed = container->type == JsonType::kArray
+                            ? appendElementNode(container, node)
+                            : addMemberNode(container, decodePendingKey(), node);
+    if (!placed) {
+      freeNode(node);
+      return fail(JsonParseResult::kOutOfMemory, errorPosition);
+    }
+    return true;
+  }
+
+  bool handleToken() {
+    if (stack_.empty()) {
+      // The text is no container, or text follows the closed top level: the
+      // whole text is one value, unless scalars are allowed and dropped.
+      done_ = true;
+      return allowTopLevelScalar_ || completeValue(0, n_, 0, nullptr);
+    }
+    return stack_.top().container->type == JsonType::kArray ? handleArrayToken()
+                                                            : handleObjectToken();
+  }
+
+  bool handleArrayToken() {
+    OpenContainer& top = stack_.top();
+    JsonNode* const array = top.container;
+    if (top.state == kAfterValue) {
+      top.state = kExpectValue;
+      if (text_[pos_] == u',') {
+        return true;
+      }
+    }
+    size_t valueStart = pos_;
+    size_t count = 0;
+    char16_t quote = 0;
+    size_t i = pos_;
+    for (; i < n_; ++i) {
+      const char16_t c = text_[i];
+      if (quote == 0 && isSpace(c)) {
+        if (count == 0) {
+          valueStart = i + 1;
+        }
+        continue;
+      }
+      if (isQuote(c)) {
+        if (quote == 0) {
+          quote = c;
+        } else if (c == quote) {
+          quote = 0;
+        }
+        ++count;
+        continue;
+      }
+      if (c == u'\\') {
+        const size_t k = escapeLength(i);
+        count += k;
+        i += k - 1;
+        continue;
+      }
+      if (quote == 0) {
+        if (c == u'{' || c == u'[') {
+          if (count != 0) {
+            return fail(JsonParseResult::kBadValue, valueStart);
+          }
+          pos_ = i;
+          return openContainer(i, c == u'{');
+        }
+        if (c == u']') {
+          pop();
+          if (count == 0) {
+            pos_ = i;
+            return true;
+          }
+          break;
+        }
+        if (c == u',') {
+          break;
+        }
+      }
+      ++count;
+    }
+    pos_ = i;
+    if (quote != 0) {
+      return fail(JsonParseResult::kOpenQuote, valueStart);
+    }
+    return count == 0 || completeValue(valueStart, count, valueStart, array);
+  }
+
+  bool handleObjectToken() {
+    OpenContainer& top = stack_.top();
+    JsonNode* const object = top.container;
+    if (top.state == kAfterValue) {
+      top.state = kExpectKey;
+      if (text_[pos_] == u',') {
+        return true;
+      }
+    }
+    int32_t state = top.state;
+    keyStart_ = static_cast<ptrdiff_t>(pos_);
+    keyLength_ = 0;
+    bool keyClosed = false;
+    size_t valueStart = 0;
+    size_t count = 0;
+    char16_t quote = 0;
+    bool popped = false;
+    size_t i = pos_;
+    for (; i < n_; ++i) {
+      const char16_t c = text_[i];
+      if (quote == 0 && isSpace(c)) {
+        if (state == kExpectKey) {
+          if (keyLength_ == 0) {
+            keyStart_ = static_cast<ptrdiff_t>(i + 1);
+          }
+        } else if (count == 0) {
+          valueStart = i + 1;
+        }
+        continue;
+      }
+      if (quote == 0 && isQuote(c)) {
+        quote = c;
+        if (state == kExpectKey) {
+          if (keyLength_ > 0) {
+            return fail(JsonParseResult::kBadKey, i + 1);
+          }
+          keyStart_ = static_cast<ptrdiff_t>(i + 1);
+        } else {
+          ++count;
+        }
+        continue;
+      }
+      if (quote != 0 && c == quote) {
+        quote = 0;
+        if (state == kExpectKey) {
+          keyClosed = true;
+        } else {
+          ++count;
+        }
+        continue;
+      }
+      if (c == u'\\') {
+        const size_t k = escapeLength(i);
+        (state == kExpectKey ? keyLength_ : count) += k;
+        i += k - 1;
+        continue;
+      }
+      if (quote == 0) {
+        if (c == u':' && state == kExpectKey) {
+          if (keyLength_ == 0 && !keyClosed) {
+            return fail(JsonParseResult::kBadKey, i);
+          }
+          state = kExpectValue;
+          stack_.top().state = kExpectValue;
+          valueStart = i + 1;
+          count = 0;
+          continue;
+        }
+        if (c == u'{' || c == u'[') {
+          if (count != 0) {
+            return fail(JsonParseResult::kBadValue, valueStart);
+          }
+          pos_ = i;
+          return openContainer(i, c == u'{');
+        }
+        if (c == u'}') {
+          pop();
+          popped = true;
+          if (keyLength_ == 0 && !keyClosed) {
+            pos_ = i;
+            keyStart_ = -1;
+            return true;
+          }
+          break;
+        }
+        if (c == u',') {
+          break;
+        }
+      }
+      if (state == kExpectKey) {
+        if (keyClosed) {
+          return fail(JsonParseResult::kBadKey, i);
+        }
+        ++keyLength_;
+      } else {
+        ++count;
+      }
+    }
+    pos_ = i;
+    if (keyLength_ > 0 && count == 0) {
+      return fail(JsonParseResult::kBadValue, valueStart);
+    }
+    if (quote != 0) {
+      return fail(JsonParseResult::kOpenQuote,
+                  keyLength_ > 0 ? static_cast<size_t>(keyStart_) : valueStart);
+    }
+    if (!popped) {
+      stack_.top().state = kExpectKey;
+    }
+    return completeValue(valueStart, count, valueStart, object);
+  }
+
+  JsonNode* const target_;
+  const std::u16string_view text_;
+  const size_t n_;
+  const bool decodeUnicode_;
+  const bool allowTopLevelScalar_;
+  const bool crlfNewlines_;
+
+  char16_t* buffer_ = nullptr;  // one token at a time, decoded in place
+  HeapStack<OpenContainer> stack_;
+  size_t pos_ = 0;
+  bool done_ = false;
+  ptrdiff_t keyStart_ = -1;  // -1: no key pending
+  size_t keyLength_ = 0;
+  JsonParseResult result_ = JsonParseResult::kOk;
+  size_t errorAt_ = 0;
+};
+
+}  // namespace
+
+JsonParseResult parseJsonText(JsonNode* target, std::u16string_view text, uint32_t options,
+                              int32_t* errorPosition, bool crlfNewlines) noexcept {
+  text = untilZero(text);
+  if (target == nullptr || text.empty()) {
+    if (errorPosition != nullptr) {
+      *errorPosition = 0;
+    }
+    return JsonParseResult::kBadInput;
+  }
+  Parser parser(target, text, options, crlfNewlines);
+  return parser.run(errorPosition);
+}
+
+size_t unescapeJsonText(char16_t* text, size_t length, bool decodeUnicode,
+                        bool crlfNewlines) noexcept {
+  size_t r = 0;
+  size_t w = 0;
+  while (r < length) {
+    if (text[r] != u'\\' || r + 1 >= length) {
+      text[w++] = text[r++];
+      continue;
+    }
+    const char16_t next = text[r + 1];
+    char16_t decoded = 0;
+    switch (next) {
+      case u'\\':
+      case u'/':
+      case u'"':
+        decoded = next;
+        break;
+      case u'b':
+        decoded = 8;
+        break;
+      case u't':
+        decoded = 9;
+        break;
+      case u'r':
+        decoded = 13;
+        break;
+      case u'f':
+        decoded = 12;
+        break;
+      case u'n':
+        // Written in place: the pair read is at r, r + 1 and w <= r.
+        if (crlfNewlines && w > 0 && text[w - 1] != u'\r') {
+          text[w++] = u'\r';
+        }
+        decoded = u'\n';
+        break;
+      case u'u': {
+        if (!decodeUnicode || r + 5 >= length) {
+          break;
+        }
+        int value = 0;
+        for (size_t k = r + 2; k < r + 6 && value >= 0; ++k) {
+          const int digit = hexDigit(text[k]);
+          value = digit < 0 ? -1 : value * 16 + digit;
+        }
+        if (value < 0) {
+          break;
+        }
+        r += 6;
+        if (value != 0) {
+          text[w++] = static_cast<char16_t>(value);
+        }
+        continue;
+      }
+      default:
+        break;
+    }
+    if (decoded == 0) {
+      // Not an escape this decoder knows: it stays as written.
+      text[w++] = text[r++];
+      continue;
+    }
+    text[w++] = decoded;
+    r += 2;
+  }
+  for (size_t k = w; k < length; ++k) {
+    text[k] = 0;
+  }
+  return w;
+}
+
+JsonType classifyJsonLiteral(std::u16string_view token) noexcept {
+  if (token == u"null") {
+    return JsonType::kNull;
+  }
+  if (token == u"true" || token == u"false") {
+    return JsonType::kBool;
+  }
+  if (token.empty()) {
+    return JsonType::kNone;
+  }
+  int points = 0;
+  int exponents = 0;
+  int innerSigns = 0;
+  for (size_t k = 0; k < token.size(); ++k) {
+    const char16_t c = token[k];
+    if (c <= 0x20 || isDigit(c)) {
+      continue;
+    }
+    if (c == u'+' || c == u'-') {
+      if (k > 0 && ++innerSigns > 1) {
+        return JsonType::kNone;
+      }
+    } else if (c == u'.') {
+      if (++points > 1) {
+        return JsonType::kNone;
+      }
+    } else if (c == u'e' || c == u'E') {
+      if (++exponents > 1) {
+        return JsonType::kNone;
+      }
+    } else {
+      return JsonType::kNone;
+    }
+  }
+  return points == 1 || exponents == 1 || innerSigns == 1 ? JsonType::kDouble : JsonType::kInteger;
+}
+
+}  // namespace vantor::json

@@ -1,0 +1,287 @@
+#include "json/script_json_parser.h"
+
+#include "json/script_json_number.h"
+
+namespace vantor::json {
+namespace {
+
+int hexValue(char16_t unit) {
+  if (unit >= u'0' && unit <= u'9') {
+    return unit - u'0';
+  }
+  if (unit >= u'a' && unit <= u'f') {
+    return unit - u'a' + 10;
+  }
+  if (unit >= u'A' && unit <= u'F') {
+    return unit - u'A' + 10;
+  }
+  return -1;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::u16string_view text) : text_(text) {}
+
+  bool readDocument(ScriptValue& value) {
+    skipBlanks();
+    if (!readValue(value, 0)) {
+      return false;
+    }
+    skipBlanks();
+    return position_ == text_.size() || fail("Unexpected non-whitespace character after JSON");
+  }
+
+  const ScriptParseFailure& failure() const { return failure_; }
+
+ private:
+  bool fail(const char* message) {
+    failure_.position = position_;
+    failure_.message = message;
+    return false;
+  }
+
+  bool failUnexpected() {
+    return fail(position_ >= text_.size() ? "Unexpected end of JSON input"
+                                          : "Unexpected token in JSON");
+  }
+
+  void skipBlanks() {
+    while (position_ < text_.size()) {
+      const char16_t unit = text_[position_];
+      if (unit != u' ' && unit != u'\t' && unit != u'\n' && unit != u'\r') {
+        return;
+      }
+      ++position_;
+    }
+  }
+
+  bool consume(char16_t unit) {
+    if (position_ < text_.size() && text_[position_] == unit) {
+      ++position_;
+      return true;
+    }
+    return false;
+  }
+
+  bool readWord(std::u16string_view word) {
+    if (text_.substr(position_, word.size()) != word) {
+      // Point at the first unit that differs, as a reader going unit by unit stops there.
+      size_t same = 0;
+      while (position_ + same < text_.size() && same < word.size() &&
+             text_[position_ + same] == word[same]) {
+        ++same;
+      }
+      position_ += same;
+      return failUnexpected();
+    }
+    position_ += word.size();
+    return true;
+  }
+
+  bool readValue(ScriptValue& value, int depth) {
+    if (position_ >= text_.size()) {
+      return failUnexpected();
+    }
+    switch (text_[position_]) {
+      case u'{':
+        return readObject(value, depth + 1);
+      case u'[':
+        return readArray(value, depth + 1);
+      case u'"': {
+        std::u16string text;
+        if (!readString(text)) {
+          return false;
+        }
+        value = ScriptValue(std::move(text));
+        return true;
+      }
+      case u't':
+        value = ScriptValue(true);
+        return readWord(u"true");
+      case u'f':
+        value = ScriptValue(false);
+        return readWord(u"false");
+      case u'n':
+        value = ScriptValue(ScriptValue::Null{});
+        return readWord(u"null");
+      default:
+        return readNumber(value);
+    }
+  }
+
+  bool readNumber(ScriptValue& value) {
+    const size_t length = scanJsonNumber(text_.substr(position_));
+    if (length == 0) {
+      // Step to the unit that broke the number, for the failure position.
+      if (position_ < text_.size() && text_[position_] == u'-') {
+        ++position_;
+      }
+      return failUnexpected();
+    }
+    value = ScriptValue(readDecimalNumber(text_.substr(position_, length)));
+    position_ += length;
+    return true;
+  }
+
+  bool readString(std::u16string& out) {
+    ++position_;  // the opening quote
+    size_t runStart = position_;
+    while (true) {
+      if (position_ >= text_.size()) {
+        return fail("Unterminated string in JSON");
+      }
+      const char16_t unit = text_[position_];
+      if (unit == u'"') {
+        out.append(text_.substr(runStart, position_ - runStart));
+        ++position_;
+        return true;
+      }
+      if (unit < 0x20) {
+        return fail("Bad control character in string literal in JSON");
+      }
+      if (unit != u'\\') {
+        ++position_;
+        continue;
+      }
+      out.append(text_.substr(runStart, position_ - runStart));
+      ++position_;
+      if (position_ >= text_.size()) {
+        return fail("Unterminated string in JSON");
+      }
+      const char16_t escape = text_[position_++];
+      switch (escape) {
+        case u'"':
+          out += u'"';
+          break;
+        case u'\\':
+          out += u'\\';
+          break;
+        case u'/':
+          out += u'/';
+          break;
+        case u'b':
+          out += u'\b';
+          break;
+        case u'f':
+          out += u'\f';
+          break;
+        case u'n':
+          out += u'\n';
+          break;
+        case u'r':
+          out += u'\r';
+          break;
+        case u't':
+          out += u'\t';
+          break;
+        case u'u': {
+          char16_t code = 0;
+          for (int i = 0; i < 4; ++i) {
+            const int digit = position_ < text_.size() ? hexValue(text_[position_]) : -1;
+            if (digit < 0) {
+              return fail("Bad Unicode escape in JSON");
+            }
+            code = static_cast<char16_t>(code * 16 + digit);
+            ++position_;
+          }
+          out += code;
+          break;
+        }
+        default:
+          --position_;
+          return fail("Bad escaped character in JSON");
+      }
+      runStart = position_;
+    }
+  }
+
+  bool readArray(ScriptValue& value, int depth) {
+    if (depth > kScriptMaxDepth) {
+      return fail("JSON nested too deeply");
+    }
+    ++position_;
+    ScriptValue::Array elements;
+    skipBlanks();
+    if (!consume(u']')) {
+      while (true) {
+        skipBlanks();
+        ScriptValue element;
+        if (!readValue(element, depth)) {
+          return false;
+        }
+        elements.push_back(std::move(element));
+        skipBlanks();
+        if (consume(u']')) {
+          break;
+        }
+        if (!consume(u',')) {
+          return failUnexpected();
+        }
+      }
+    }
+    value = ScriptValue(std::move(elements));
+    return true;
+  }
+
+  bool readObject(ScriptValue& value, int depth) {
+    if (depth > kScriptMaxDepth) {
+      return fail("JSON nested too deeply");
+    }
+    ++position_;
+    ScriptObject members;
+    skipBlanks();
+    if (!consume(u'}')) {
+      std::u16string name;
+      while (true) {
+        skipBlanks();
+        if (position_ >= text_.size() || text_[position_] != u'"') {
+          return failUnexpected();
+        }
+        name.clear();
+        if (!readString(name)) {
+          return false;
+        }
+        skipBlanks();
+        if (!consume(u':')) {
+          return failUnexpected();
+        }
+        skipBlanks();
+        ScriptValue member;
+        if (!readValue(member, depth)) {
+          return false;
+        }
+        members.set(name, std::move(member));
+        skipBlanks();
+        if (consume(u'}')) {
+          break;
+        }
+        if (!consume(u',')) {
+          return failUnexpected();
+        }
+      }
+    }
+    value = ScriptValue(std::move(members));
+    return true;
+  }
+
+  std::u16string_view text_;
+  size_t position_ = 0;
+  ScriptParseFailure failure_;
+};
+
+}  // namespace
+
+bool parseScriptJson(std::u16string_view text, ScriptValue& value, ScriptParseFailure* failure) {
+  Reader reader(text);
+  ScriptValue result;
+  if (!reader.readDocument(result)) {
+    if (failure != nullptr) {
+      *failure = reader.failure();
+    }
+    return false;
+  }
+  value = std::move(result);
+  return true;
+}
+
+}  // namespace vantor::json

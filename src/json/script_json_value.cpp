@@ -1,0 +1,75 @@
+#include "json/script_json_value.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vantor::json {
+namespace {
+
+// Below this many members a linear search is faster than hashing the name.
+constexpr size_t kIndexThreshold = 12;
+
+}  // namespace
+
+ScriptObject::ScriptObject() = default;
+ScriptObject::ScriptObject(const ScriptObject& other) = default;
+ScriptObject& ScriptObject::operator=(const ScriptObject& other) = default;
+ScriptObject::ScriptObject(ScriptObject&& other) noexcept = default;
+ScriptObject& ScriptObject::operator=(ScriptObject&& other) noexcept = default;
+ScriptObject::~ScriptObject() = default;
+
+const ScriptValue* ScriptObject::find(std::u16string_view name) const {
+  if (!index_.empty()) {
+    const auto found = index_.find(name);
+    return found == index_.end() ? nullptr : &members_[found->second].value;
+  }
+  for (const ScriptMember& member : members_) {
+    if (member.name == name) {
+      return &member.value;
+    }
+  }
+  return nullptr;
+}
+
+ScriptValue* ScriptObject::find(std::u16string_view name) {
+  return const_cast<ScriptValue*>(std::as_const(*this).find(name));
+}
+
+ScriptValue& ScriptObject::set(std::u16string_view name, ScriptValue value) {
+  if (ScriptValue* existing = find(name)) {
+    *existing = std::move(value);
+    return *existing;
+  }
+  members_.push_back(ScriptMember{std::u16string(name), std::move(value)});
+  if (!index_.empty()) {
+    indexMember(members_.size() - 1);
+  } else if (members_.size() > kIndexThreshold) {
+    for (size_t i = 0; i < members_.size(); ++i) {
+      indexMember(i);
+    }
+  }
+  return members_.back().value;
+}
+
+void ScriptObject::erase(std::u16string_view name) {
+  const auto found = std::find_if(members_.begin(), members_.end(),
+                                  [&](const ScriptMember& member) { return member.name == name; });
+  if (found == members_.end()) {
+    return;
+  }
+  members_.erase(found);
+  index_.clear();
+  if (members_.size() > kIndexThreshold) {
+    for (size_t i = 0; i < members_.size(); ++i) {
+      indexMember(i);
+    }
+  }
+}
+
+size_t ScriptObject::size() const { return members_.size(); }
+
+void ScriptObject::indexMember(size_t position) {
+  index_.emplace(members_[position].name, static_cast<uint32_t>(position));
+}
+
+}  // namespace vantor::json

@@ -1,0 +1,149 @@
+#include "support/simulated_host.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstring>
+
+#include "platform/heap.h"
+
+namespace vantor::testing {
+namespace {
+
+std::atomic<SimulatedHost*> activeHost{nullptr};
+
+// The host's reply buffer, reused by every call on a thread.
+constexpr size_t kReplyCapacity = 1 << 16;
+thread_local char replyBuffer[kReplyCapacity];
+thread_local size_t replyLength = 0;
+
+const char* writeReply(const std::string& reply) {
+  // Blot out the previous reply first, so a late reader cannot still find it.
+  std::memset(replyBuffer, 'X', replyLength);
+  replyLength = std::min(reply.size(), kReplyCapacity - 1);
+  std::memcpy(replyBuffer, reply.data(), replyLength);
+  replyBuffer[replyLength] = '\0';
+  return replyBuffer;
+}
+
+uint64_t parseDecimal(std::string_view text) {
+  uint64_t value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+}  // namespace
+
+std::vector<std::string> splitRequest(std::string_view request, std::string_view separator) {
+  std::vector<std::string> fields;
+  size_t from = 0;
+  for (size_t at = request.find(separator); at != std::string_view::npos;
+       at = request.find(separator, from)) {
+    fields.emplace_back(request.substr(from, at - from));
+    from = at + separator.size();
+  }
+  fields.emplace_back(request.substr(from));
+  return fields;
+}
+
+std::string robotKeyJson(
+    std::initializer_list<std::pair<std::string_view, std::string_view>> members) {
+  std::string json = "{";
+  for (const auto& [key, value] : members) {
+    if (json.size() > 1)
+      json += ",";
+    json.append("\"").append(key).append("\":\"").append(value).append("\"");
+  }
+  return json + "}";
+}
+
+SimulatedHost::SimulatedHost(std::string_view separator) : separator_(separator) {
+  activeHost.store(this);
+}
+
+SimulatedHost::~SimulatedHost() {
+  activeHost.store(nullptr);
+  for (const MediaBlock& block : media_) {
+    platform::heapFree(reinterpret_cast<void*>(block.address));
+  }
+}
+
+platform::HostApiRoutine SimulatedHost::routine() const {
+  return &SimulatedHost::answer;
+}
+
+uintptr_t SimulatedHost::routineAddress() const {
+  return reinterpret_cast<uintptr_t>(routine());
+}
+
+std::string SimulatedHost::apiText() const {
+  return std::to_string(routineAddress());
+}
+
+void SimulatedHost::setReply(int callNumber, std::optional<std::string> reply) {
+  std::lock_guard<std::mutex> hold(lock_);
+  replies_[callNumber] = std::move(reply);
+}
+
+void SimulatedHost::setDefaultReply(std::optional<std::string> reply) {
+  std::lock_guard<std::mutex> hold(lock_);
+  defaultReply_ = std::move(reply);
+}
+
+void SimulatedHost::takeMediaAt(int callNumber, size_t fieldIndex) {
+  std::lock_guard<std::mutex> hold(lock_);
+  mediaFields_[callNumber] = fieldIndex;
+}
+
+std::vector<std::string> SimulatedHost::requests() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return requests_;
+}
+
+std::string SimulatedHost::lastRequest() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return requests_.empty() ? std::string() : requests_.back();
+}
+
+size_t SimulatedHost::callCount() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return requests_.size();
+}
+
+std::vector<SimulatedHost::MediaBlock> SimulatedHost::media() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return media_;
+}
+
+void SimulatedHost::clearRequests() {
+  std::lock_guard<std::mutex> hold(lock_);
+  requests_.clear();
+}
+
+const char* VANTOR_HOST_API_CALL SimulatedHost::answer(const char* request) {
+  SimulatedHost* host = activeHost.load();
+  return host == nullptr ? nullptr : host->handle(request);
+}
+
+const char* SimulatedHost::handle(const char* request) {
+  std::optional<std::string> reply;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    requests_.emplace_back(request);
+    const std::vector<std::string> fields = splitRequest(request, separator_);
+    const int callNumber = static_cast<int>(parseDecimal(fields[0]));
+    if (auto media = mediaFields_.find(callNumber);
+        media != mediaFields_.end() && media->second + 1 < fields.size()) {
+      const auto address = static_cast<uintptr_t>(parseDecimal(fields[media->second]));
+      const auto count = static_cast<size_t>(parseDecimal(fields[media->second + 1]));
+      if (address != 0) {
+        media_.push_back({address, std::string(reinterpret_cast<const char*>(address), count)});
+      }
+    }
+    const auto scripted = replies_.find(callNumber);
+    reply = scripted != replies_.end() ? scripted->second : defaultReply_;
+  }
+  return reply.has_value() ? writeReply(*reply) : nullptr;
+}
+
+}  // namespace vantor::testing
