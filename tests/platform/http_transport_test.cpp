@@ -220,10 +220,10 @@ TEST_F(HttpTransportTest, BodyAboveTheCapFails) {
 }
 
 TEST_F(HttpTransportTest, NamedProxyReceivesTheRequestAndItsCredentials) {
-  HttpTestServer origin;
+  // The origin's name never resolves: only the proxy (the loopback server) is reached.
   CannedResponse viaProxy = withBody("proxied");
   viaProxy.requiredProxyAuthorization = "Basic dXNlcjpwdw==";  // user:pw
-  std::string target = origin.url("/via");
+  std::string target = "http://origin.invalid:8080/via";
   server_.respond(target, viaProxy);
 
   HttpTransportRequest request;
@@ -236,7 +236,6 @@ TEST_F(HttpTransportTest, NamedProxyReceivesTheRequestAndItsCredentials) {
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "proxied");
   EXPECT_EQ(server_.lastRequest().target, target);
-  EXPECT_TRUE(origin.requests().empty());
 
   request.password = "wrong";
   EXPECT_EQ(send(request).status, 407);

@@ -16,6 +16,10 @@ namespace vantor::platform {
 
 struct HttpSession::Native {
   HINTERNET session = nullptr;
+  // A named proxy is a session's setting (WinHttpOpen), which every WinHTTP
+  // honours; the session for the last proxy used is kept for the next request.
+  HINTERNET proxySession = nullptr;
+  std::string proxy;
 };
 
 namespace {
@@ -146,6 +150,34 @@ bool readBody(HINTERNET request, size_t maxBodyBytes, std::string& body) {
   }
 }
 
+constexpr wchar_t kUserAgent[] = L"Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)";
+
+// Returns the session to send `transport` on, or null when it cannot be made.
+HINTERNET sessionFor(HttpSession::Native& native, const HttpTransportRequest& transport) {
+  if (transport.proxy.empty()) {
+    return native.session;
+  }
+  if (native.proxySession == nullptr || native.proxy != transport.proxy) {
+    if (native.proxySession != nullptr) {
+      WinHttpCloseHandle(native.proxySession);
+    }
+    std::wstring proxy = wide(transport.proxy);
+    native.proxySession = WinHttpOpen(kUserAgent, WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
+                                      WINHTTP_NO_PROXY_BYPASS, 0);
+    native.proxy = native.proxySession != nullptr ? transport.proxy : std::string();
+  }
+  return native.proxySession;
+}
+
+bool setTimeouts(HINTERNET request, int timeoutMs) {
+  int ms = std::max(1, timeoutMs);
+  DWORD responseMs = static_cast<DWORD>(ms);
+  // Waiting for the response's head counts as receiving, as for the request object.
+  return WinHttpSetTimeouts(request, ms, ms, ms, ms) &&
+         WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseMs,
+                          sizeof(responseMs));
+}
+
 }  // namespace
 
 HttpSession::HttpSession() : native_(std::make_unique<Native>()) {
@@ -158,6 +190,9 @@ HttpSession::~HttpSession() {
   if (native_->session != nullptr) {
     WinHttpCloseHandle(native_->session);
   }
+  if (native_->proxySession != nullptr) {
+    WinHttpCloseHandle(native_->proxySession);
+  }
 }
 
 bool HttpSession::valid() const {
@@ -166,8 +201,12 @@ bool HttpSession::valid() const {
 
 HttpTransportResponse exchangeHttpOnce(HttpSession::Native& session,
                                        const HttpTransportRequest& transport, const HttpUrl& url) {
-  WinHttpHandle connection(WinHttpConnect(session.session, wide(url.host).c_str(),
-                                          static_cast<INTERNET_PORT>(url.port), 0));
+  HINTERNET client = sessionFor(session, transport);
+  if (client == nullptr) {
+    return {};
+  }
+  WinHttpHandle connection(
+      WinHttpConnect(client, wide(url.host).c_str(), static_cast<INTERNET_PORT>(url.port), 0));
   if (connection.get() == nullptr) {
     return {};
   }
@@ -183,20 +222,8 @@ HttpTransportResponse exchangeHttpOnce(HttpSession::Native& session,
                         sizeof(noRedirects))) {
     return {};
   }
-  if (transport.timeoutMs != kHttpClientTimeouts) {
-    int ms = std::max(1, transport.timeoutMs);
-    if (!WinHttpSetTimeouts(handle, ms, ms, ms, ms)) {
-      return {};
-    }
-  }
-  if (!transport.proxy.empty()) {
-    std::wstring proxy = wide(transport.proxy);
-    WINHTTP_PROXY_INFO info = {};
-    info.dwAccessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
-    info.lpszProxy = proxy.data();
-    if (!WinHttpSetOption(handle, WINHTTP_OPTION_PROXY, &info, sizeof(info))) {
-      return {};
-    }
+  if (transport.timeoutMs != kHttpClientTimeouts && !setTimeouts(handle, transport.timeoutMs)) {
+    return {};
   }
   if (!transport.user.empty() && !setCredentials(handle, transport)) {
     return {};
