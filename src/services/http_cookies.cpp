@@ -54,9 +54,9 @@ std::string mergeCookies(std::string& requestCookies, std::string& responseCooki
   }
   std::string joined;
   for (const std::string& item : merged) {
-    bool deleted = item.size() >= kDeletedSuffix.size() &&
-                   std::string_view(item).substr(item.size() - kDeletedSuffix.size()) ==
-                       kDeletedSuffix;
+    bool deleted =
+        item.size() >= kDeletedSuffix.size() &&
+        std::string_view(item).substr(item.size() - kDeletedSuffix.size()) == kDeletedSuffix;
     if (!deleted) {
       joined += item;
       joined += kItemDelimiter;

@@ -158,8 +158,8 @@ std::string httpRequest(const std::string& url, const HttpRequestOptions& option
     setHeader(request, "Cookie", cookies);
   }
   addHeaderLines(request, headers);
-  request.body = options.bodyBytes.empty() ? textBody(request, options.bodyText)
-                                           : options.bodyBytes;
+  request.body =
+      options.bodyBytes.empty() ? textBody(request, options.bodyText) : options.bodyBytes;
 
   platform::HttpTransportResponse response;
   if (!setUpFailed) {

@@ -35,12 +35,8 @@ TEST(HttpTextListsTest, SplitKeepsInnerAndLeadingEmptyPiecesOnly) {
     std::string text;
     Pieces pieces;
   } cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a; b", {"a", "b"}},
-      {"a; ", {"a"}},
-      {"; a", {"", "a"}},
-      {"a; ; b", {"a", "", "b"}},
+      {"", {}},       {"a", {"a"}},       {"a; b", {"a", "b"}},
+      {"a; ", {"a"}}, {"; a", {"", "a"}}, {"a; ; b", {"a", "", "b"}},
       {"; ", {""}},
   };
   for (const Case& c : cases) {
@@ -72,12 +68,9 @@ TEST(HttpTextListsTest, RemoveDuplicateItems) {
     bool byDelimiter;
     std::string result;
   } cases[] = {
-      {"x; y; x", "; ", true, "x; y"},
-      {"x; ; y; ; x", "; ", true, "x; ; y"},
-      {"a=1; b=2", "; ", true, "a=1; b=2"},
-      {"", "; ", true, ""},
-      {"abcab", ",", false, "a,b,c"},
-      {"\xB0\xA1\xB0\xA1x", "", false, "\xB0\xA1x"},
+      {"x; y; x", "; ", true, "x; y"},      {"x; ; y; ; x", "; ", true, "x; ; y"},
+      {"a=1; b=2", "; ", true, "a=1; b=2"}, {"", "; ", true, ""},
+      {"abcab", ",", false, "a,b,c"},       {"\xB0\xA1\xB0\xA1x", "", false, "\xB0\xA1x"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(removeDuplicateItems(c.text, c.delimiter, c.byDelimiter), c.result) << c.text;
