@@ -16,12 +16,6 @@ bool hasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
-}
-
 // A caller's text can add no header line: every text that reaches the wire is
 // refused whole when it holds a line break.
 bool carriesLineBreak(const HttpTransportRequest& request) {
@@ -41,7 +35,7 @@ std::string headerField(std::string_view headers, std::string_view name) {
     size_t end = headers.find("\r\n", pos);
     std::string_view line = headers.substr(pos, end == std::string_view::npos ? end : end - pos);
     size_t colon = line.find(':');
-    if (colon != std::string_view::npos && equalNoCase(line.substr(0, colon), name)) {
+    if (colon != std::string_view::npos && equalIgnoringAsciiCase(line.substr(0, colon), name)) {
       std::string_view value = line.substr(colon + 1);
       size_t first = value.find_first_not_of(" \t");
       size_t last = value.find_last_not_of(" \t");
@@ -62,7 +56,7 @@ bool isRedirect(int status) {
 
 void removeHeader(HttpTransportRequest& request, std::string_view name) {
   std::erase_if(request.headers,
-                [name](const auto& header) { return equalNoCase(header.first, name); });
+                [name](const auto& header) { return equalIgnoringAsciiCase(header.first, name); });
 }
 
 }  // namespace

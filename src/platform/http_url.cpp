@@ -7,36 +7,21 @@ namespace vantor::platform {
 namespace {
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) {
+  return text.size() >= prefix.size() &&
+         equalIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Returns true when `reference` begins with a scheme ("name:"), which makes it
+// an absolute URL rather than a path relative to the base.
+bool hasScheme(std::string_view reference) {
+  size_t colon = reference.find(':');
+  if (colon == std::string_view::npos || colon == 0 ||
+      !std::isalpha(static_cast<unsigned char>(reference[0]))) {
     return false;
   }
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
-}
-
-// Scheme and "//" of an absolute URL, e.g. "https://"; empty when there is none.
-std::string_view schemePrefix(std::string_view url) {
-  size_t colon = url.find("://");
-  if (colon == std::string_view::npos || colon == 0) {
-    return {};
-  }
-  for (size_t i = 0; i < colon; ++i) {
-    unsigned char c = static_cast<unsigned char>(url[i]);
-    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') {
-      return {};
-    }
-  }
-  return url.substr(0, colon + 3);
+  return std::all_of(
+      reference.begin(), reference.begin() + static_cast<ptrdiff_t>(colon),
+      [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
 }
 
 // Removes "." and ".." segments from an absolute path.
@@ -70,8 +55,14 @@ std::string removeDotSegments(std::string_view path) {
 
 }  // namespace
 
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+    return std::tolower(x) == std::tolower(y);
+  });
+}
+
 bool HttpUrl::sameOrigin(const HttpUrl& other) const {
-  return secure == other.secure && port == other.port && equalNoCase(host, other.host);
+  return secure == other.secure && port == other.port && equalIgnoringAsciiCase(host, other.host);
 }
 
 std::optional<HttpUrl> parseHttpUrl(std::string_view url) {
@@ -127,10 +118,10 @@ std::optional<HttpUrl> parseHttpUrl(std::string_view url) {
     }
   }
   tail = tail.substr(0, tail.find('#'));
-  parsed.target = std::string(tail);
-  if (parsed.target.empty() || parsed.target.front() != '/') {
-    parsed.target.insert(0, "/");
+  if (tail.empty() || tail.front() != '/') {
+    parsed.target = '/';
   }
+  parsed.target.append(tail);
   return parsed;
 }
 
@@ -140,14 +131,14 @@ std::optional<std::string> resolveHttpLocation(std::string_view base, std::strin
     return std::nullopt;
   }
   std::string resolved;
-  if (!schemePrefix(location).empty()) {
+  if (hasScheme(location)) {
     resolved = std::string(location);
   } else {
     std::string scheme = baseUrl->secure ? "https:" : "http:";
     if (location.substr(0, 2) == "//") {
       resolved = scheme + std::string(location);
     } else {
-      std::string_view baseRest = base.substr(schemePrefix(base).size());
+      std::string_view baseRest = base.substr(base.find("://") + 3);
       std::string origin =
           scheme + "//" + std::string(baseRest.substr(0, baseRest.find_first_of("/?#")));
       std::string_view basePath = baseUrl->target;

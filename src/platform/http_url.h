@@ -23,6 +23,10 @@ struct HttpUrl {
   bool sameOrigin(const HttpUrl& other) const;
 };
 
+// Returns true when `a` and `b` are equal but for the case of ASCII letters,
+// as URL schemes, host names and header names compare.
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // Returns the parts of `url`, or nothing when it is not an http or https URL
 // with a host and a valid port.
 std::optional<HttpUrl> parseHttpUrl(std::string_view url);

@@ -43,7 +43,10 @@ std::string normalizeHeaderNames(std::string_view headers) {
         parts.emplace_back();  // the split drops a trailing empty part; the name keeps it
       }
       for (size_t i = 0; i < parts.size(); ++i) {
-        newName += (i == 0 ? "" : "-") + capitalizeFirst(parts[i]);
+        if (i != 0) {
+          newName += '-';
+        }
+        newName += capitalizeFirst(parts[i]);
       }
     }
     out += newName;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/http_transport.h"
@@ -304,6 +305,29 @@ TEST_F(HttpRequestTest, GivenSessionServesSeveralRequests) {
     EXPECT_EQ(httpRequest(server_.url("/s"), {.session = &session}), "ok");
   }
   EXPECT_EQ(server_.requests().size(), 3u);
+}
+
+TEST_F(HttpRequestTest, RequestsRunOnSeveralThreadsAtOnce) {
+  CannedResponse setting;
+  setting.headers = {{"Set-Cookie", "s=1; path=/"}};
+  server_.respond("/t", setting);
+  std::vector<std::thread> threads;
+  std::vector<std::string> cookies(4);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) {
+        cookies[t] = "t=" + std::to_string(t);
+        httpRequest(server_.url("/t"), {.requestCookies = &cookies[t]});
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(server_.requests().size(), 20u);
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_EQ(cookies[t], "s=1; t=" + std::to_string(t));
+  }
 }
 
 #ifndef _WIN32

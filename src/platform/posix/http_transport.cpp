@@ -10,6 +10,7 @@
 
 #include "platform/http_exchange.h"
 #include "platform/http_transport.h"
+#include "platform/http_url.h"
 
 namespace vantor::platform {
 
@@ -67,14 +68,14 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
   // answer before the real one): only the last response's lines are kept.
   if (line.substr(0, 5) == "HTTP/") {
     received->headers.clear();
-  } else if (line != "\r\n" && line != "\n") {
+    return size * count;
+  }
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+    line.remove_suffix(1);
+  }
+  if (!line.empty()) {  // the blank line that ends the head is no header line
     received->headers.append(line);
-    if (received->headers.back() != '\n') {
-      received->headers += "\r\n";
-    } else if (received->headers.size() < 2 ||
-               received->headers[received->headers.size() - 2] != '\r') {
-      received->headers.insert(received->headers.size() - 1, "\r");
-    }
+    received->headers.append("\r\n");
   }
   return size * count;
 }
