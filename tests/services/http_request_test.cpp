@@ -34,6 +34,19 @@ class HttpRequestTest : public ::testing::Test {
     return found;
   }
 
+  // The loopback server as a proxy. Proxied URLs name an origin that never
+  // resolves, so only the proxy is reached.
+  std::string proxy() const { return "127.0.0.1:" + std::to_string(server_.port()); }
+
+  // A response behind a Basic challenge for user:pw, from the proxy or the server.
+  static CannedResponse guarded(std::string body, bool byProxy) {
+    CannedResponse response;
+    response.body = std::move(body);
+    (byProxy ? response.requiredProxyAuthorization : response.requiredAuthorization) =
+        "Basic dXNlcjpwdw==";
+    return response;
+  }
+
   testing::HttpTestServer server_;
 };
 
@@ -257,19 +270,15 @@ TEST_F(HttpRequestTest, LineBreaksInCallersTextsAreNeverSent) {
 }
 
 TEST_F(HttpRequestTest, ProxyCredentials) {
-  // The origin's name never resolves: only the proxy (the loopback server) is reached.
   std::string url = "http://origin.invalid:8080/p";
-  std::string proxy = "127.0.0.1:" + std::to_string(server_.port());
-  CannedResponse guarded;
-  guarded.body = "proxied";
-  guarded.requiredProxyAuthorization = "Basic dXNlcjpwdw==";
-  server_.respond(url, guarded);
+  server_.respond(url, guarded("proxied", true));
 
   int status = 0;
-  EXPECT_EQ(httpRequest(url, {.status = &status, .proxy = proxy}), "proxy authentication required");
+  EXPECT_EQ(httpRequest(url, {.status = &status, .proxy = proxy()}),
+            "proxy authentication required");
   EXPECT_EQ(status, 407);
   EXPECT_EQ(server_.lastRequest().headerCount("Proxy-Authorization"), 0);
-  EXPECT_EQ(httpRequest(url, {.proxy = proxy, .proxyUser = "user", .proxyPassword = "pw"}),
+  EXPECT_EQ(httpRequest(url, {.proxy = proxy(), .proxyUser = "user", .proxyPassword = "pw"}),
             "proxied");
   // Without a proxy there are no credentials to send.
   httpRequest(server_.url("/direct"), {.proxyUser = "user", .proxyPassword = "pw"});
@@ -279,21 +288,18 @@ TEST_F(HttpRequestTest, ProxyCredentials) {
 
 TEST_F(HttpRequestTest, ServerCredentialsThroughAProxy) {
   std::string url = "http://origin.invalid:8080/s";
-  std::string proxy = "127.0.0.1:" + std::to_string(server_.port());
-  CannedResponse guarded;
-  guarded.body = "inside";
-  guarded.requiredAuthorization = "Basic dXNlcjpwdw==";
-  server_.respond(url, guarded);
+  server_.respond(url, guarded("inside", false));
   EXPECT_EQ(
       httpRequest(
-          url, {.proxy = proxy, .proxyUser = "user", .proxyPassword = "pw", .credentialTarget = 0}),
+          url,
+          {.proxy = proxy(), .proxyUser = "user", .proxyPassword = "pw", .credentialTarget = 0}),
       "inside");
   size_t sent = server_.requests().size();
   // A target the client does not know is a refused set-up: nothing is sent.
   int status = -1;
   EXPECT_EQ(
-      httpRequest(url,
-                  {.status = &status, .proxy = proxy, .proxyUser = "user", .credentialTarget = 2}),
+      httpRequest(
+          url, {.status = &status, .proxy = proxy(), .proxyUser = "user", .credentialTarget = 2}),
       "");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(server_.requests().size(), sent);
