@@ -209,14 +209,19 @@ TEST_F(HttpTransportTest, TimeOutEndsAStalledRequest) {
 }
 
 TEST_F(HttpTransportTest, BodyAboveTheCapFails) {
-  server_.respond("/big", withBody(std::string(5000, 'b')));
-  HttpTransportRequest request = get("/big");
-  request.maxBodyBytes = 5000;
-  EXPECT_EQ(send(request).body.size(), 5000u);
-  request.maxBodyBytes = 4999;
-  HttpTransportResponse response = send(request);
-  EXPECT_FALSE(response.complete);
-  EXPECT_EQ(response.body, "");
+  // With a declared length and with a chunked body that only shows its size as it comes.
+  for (bool chunked : {false, true}) {
+    CannedResponse big = withBody(std::string(50000, 'b'));
+    big.chunked = chunked;
+    server_.respond("/big", big);
+    HttpTransportRequest request = get("/big");
+    request.maxBodyBytes = 50000;
+    EXPECT_EQ(send(request).body.size(), 50000u) << chunked;
+    request.maxBodyBytes = 49999;
+    HttpTransportResponse response = send(request);
+    EXPECT_FALSE(response.complete) << chunked;
+    EXPECT_EQ(response.body, "") << chunked;
+  }
 }
 
 TEST_F(HttpTransportTest, NamedProxyReceivesTheRequestAndItsCredentials) {

@@ -101,7 +101,11 @@ struct HttpTestServer::Impl {
       response.body() = canned.body;
     }
     response.keep_alive(request.keep_alive());
-    response.prepare_payload();
+    if (canned.chunked) {
+      response.chunked(true);
+    } else {
+      response.prepare_payload();
+    }
     if (request.method() == http::verb::head) {
       response.body().clear();
     }

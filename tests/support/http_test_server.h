@@ -39,7 +39,8 @@ struct CannedResponse {
   int status = 200;
   HttpHeaderList headers;
   std::string body;
-  int delayMs = 0;  // before the response is written
+  int delayMs = 0;       // before the response is written
+  bool chunked = false;  // chunked transfer coding instead of a Content-Length
   // When not empty: answer 407 (Basic challenge) unless the request carries
   // exactly this Proxy-Authorization value.
   std::string requiredProxyAuthorization;

@@ -170,6 +170,11 @@ bool configure(CURL* easy, const HttpTransportRequest& request, CurlList& header
   set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stallSeconds));
 
   received.maxBodyBytes = request.maxBodyBytes;
+  if (request.maxBodyBytes != 0 && request.method != "HEAD") {
+    // A declared length above the cap ends the request before any body arrives.
+    set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request.maxBodyBytes)));
+  }
   set(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeaderLine));
   set(curl_easy_setopt(easy, CURLOPT_HEADERDATA, &received));
   set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBodyBytes));

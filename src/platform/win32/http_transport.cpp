@@ -6,6 +6,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string_view>
 
 #include "platform/codec.h"
@@ -134,6 +135,16 @@ std::string queryHeaderLines(HINTERNET request) {
 }
 
 bool readBody(HINTERNET request, size_t maxBodyBytes, std::string& body) {
+  // A declared length above the cap ends the request before any body arrives.
+  wchar_t lengthText[32] = {};
+  DWORD textSize = sizeof(lengthText);
+  if (maxBodyBytes != 0 &&
+      WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                          lengthText, &textSize, WINHTTP_NO_HEADER_INDEX)) {
+    if (wcstoull(lengthText, nullptr, 10) > maxBodyBytes) {
+      return false;
+    }
+  }
   char buffer[16384];
   for (;;) {
     DWORD read = 0;
