@@ -24,17 +24,18 @@ constexpr std::string_view kLineBreak = "\r\n";
 
 struct DefaultHeader {
   std::string_view searched;
-  std::string_view line;  // the URL follows a line that ends in ": " and is the Referer
+  std::string_view line;
+  bool followedByUrl;
   bool postOnly;
 };
 
 // Sites that sniff the client see the browser the plugin has always presented.
 constexpr std::array<DefaultHeader, 5> kDefaultHeaders = {{
-    {"Accept:", "Accept: */*", false},
-    {"Referer:", "Referer: ", false},
-    {"Accept-Language:", "Accept-Language: zh-cn", false},
-    {"User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)", false},
-    {"Content-Type:", "Content-Type: application/x-www-form-urlencoded", true},
+    {"Accept:", "Accept: */*", false, false},
+    {"Referer:", "Referer: ", true, false},
+    {"Accept-Language:", "Accept-Language: zh-cn", false, false},
+    {"User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)", false, false},
+    {"Content-Type:", "Content-Type: application/x-www-form-urlencoded", false, true},
 }};
 
 bool containsNoCase(std::string_view text, std::string_view sought) {
@@ -64,7 +65,7 @@ std::string headerText(const std::string& url, const HttpRequestOptions& options
       if ((!header.postOnly || method == kPostMethod) && !containsNoCase(text, header.searched)) {
         text += kLineBreak;
         text += header.line;
-        if (header.searched == "Referer:") {
+        if (header.followedByUrl) {
           text += url;
         }
       }
