@@ -34,6 +34,11 @@ else()
     target_compile_options(vantor_options INTERFACE
       -fsanitize=${_vantor_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(vantor_options INTERFACE -fsanitize=${_vantor_san})
+    if(VANTOR_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # Asio's atomic_thread_fence calls, which ThreadSanitizer does not model,
+      # are in its own headers.
+      target_compile_options(vantor_options INTERFACE -Wno-tsan)
+    endif()
   endif()
 endif()
 

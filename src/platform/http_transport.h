@@ -1,0 +1,95 @@
+// The HTTP client the plugin's requests travel on: one synchronous request at a
+// time on an `HttpSession`, with its headers sent in the order given.
+//
+// Natively the session is a libcurl easy handle (HTTP/1.1, so header names keep
+// the case they are given in); in the Windows build it is a WinHTTP session. In
+// both, server certificates and host names are checked on every HTTPS request,
+// only http:// and https:// URLs are fetched, and redirects are followed here,
+// hop by hop, so that both builds keep the same rules: at most
+// `kHttpMaxRedirects` hops, never from https to http (that redirect response is
+// the final one), and the Cookie and Authorization headers and the server
+// credentials go to the first origin only.
+//
+// A request whose set-up fails (a proxy or credential setting the client
+// refuses, an unparsable URL, CR or LF in the URL or a header) is not sent with
+// other settings: the result is an incomplete response.
+//
+// Thread-safety: a session is used by one request at a time; different
+// sessions may be used on different threads at once.
+#ifndef VANTOR_PLATFORM_HTTP_TRANSPORT_H_
+#define VANTOR_PLATFORM_HTTP_TRANSPORT_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vantor::platform {
+
+inline constexpr int kHttpMaxRedirects = 10;
+
+// The client's own time-outs: no limit on name resolution, 60 s to connect,
+// 30 s for each send and each receive.
+inline constexpr int kHttpClientTimeouts = -1;
+
+struct HttpTransportRequest {
+  std::string method = "GET";
+  std::string url;
+  // Sent in this order; a header with an empty value is not sent.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;   // sent when not empty
+  std::string proxy;  // "host:port"; empty = the system's proxy settings
+  // With a non-empty user: credentials for the proxy's authentication (or,
+  // with `credentialsForProxy` false, for the server's), never a header.
+  std::string user;
+  std::string password;
+  bool credentialsForProxy = true;
+  // Milliseconds for each phase (resolve, connect, send, receive), or
+  // kHttpClientTimeouts.
+  int timeoutMs = kHttpClientTimeouts;
+  bool followRedirects = true;
+  // A body larger than this many bytes fails the request; 0 = no limit.
+  size_t maxBodyBytes = 0;
+};
+
+struct HttpTransportResponse {
+  bool complete = false;  // a whole response arrived; false: everything below is empty
+  int status = 0;
+  // The final response's header lines without its status line, each ending CR LF.
+  std::string headers;
+  std::string body;
+};
+
+// One client session; it keeps its connections between the requests made on it.
+class HttpSession {
+ public:
+  HttpSession();
+  ~HttpSession();
+  HttpSession(const HttpSession&) = delete;
+  HttpSession& operator=(const HttpSession&) = delete;
+
+  // Returns false when the client could not be made; requests then fail.
+  bool valid() const;
+
+  struct Native;
+  Native* native() const { return native_.get(); }
+
+ private:
+  std::unique_ptr<Native> native_;
+};
+
+// Makes `request` on `session`, following redirects when asked.
+HttpTransportResponse sendHttpRequest(HttpSession& session, const HttpTransportRequest& request);
+
+// Test hook: trust the certificate authority in the PEM file `path` (in
+// addition to nothing: the system's authorities are then not used), so that
+// tests can reach a loopback TLS server with its own test certificate.
+// Certificate and host checks stay on. An empty path restores the system's
+// authorities. Returns false where the client cannot take an authority file
+// (the Windows build, whose trust is the system store).
+bool setHttpTestCertificateAuthority(const std::string& path);
+
+}  // namespace vantor::platform
+
+#endif  // VANTOR_PLATFORM_HTTP_TRANSPORT_H_
