@@ -2,6 +2,7 @@
 // request, call a routine that returns at once, copy its reply. Reports calls
 // per second and the share of a call spent reading the RobotKey (the JSON
 // parse and its key reads).
+#include <chrono>
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -32,11 +33,9 @@ std::string makeRobotKey() {
   return key + tail;
 }
 
-// <chrono> cannot be compiled with the GBK execution character set.
 double secondsNow() {
-  std::timespec now{};
-  std::timespec_get(&now, TIME_UTC);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 double secondsOf(int count, auto&& work) {

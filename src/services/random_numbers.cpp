@@ -1,6 +1,6 @@
 #include "services/random_numbers.h"
 
-// <chrono> itself holds a literal that GBK cannot encode; <thread> brings the clocks.
+#include <chrono>
 #include <random>
 #include <thread>
 

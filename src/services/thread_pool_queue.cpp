@@ -1,6 +1,6 @@
 #include "services/thread_pool_queue.h"
 
-// <chrono> itself holds a literal that GBK cannot encode; <condition_variable> brings the clocks.
+#include <chrono>
 #include <thread>
 #include <utility>
 

@@ -8,7 +8,7 @@
 #ifndef VANTOR_SERVICES_TIME_STAMP_H_
 #define VANTOR_SERVICES_TIME_STAMP_H_
 
-// <chrono> itself holds a literal that GBK cannot encode; <thread> brings the clocks.
+#include <chrono>
 #include <string>
 #include <thread>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-// <chrono> itself holds a literal that GBK cannot encode; <thread> brings the clocks.
+#include <chrono>
 #include <thread>
 
 #include "platform/message_pump.h"

@@ -1,7 +1,7 @@
 #include "platform/event_handle.h"
 
 #include <atomic>
-// <chrono> itself holds a literal that GBK cannot encode; <condition_variable> brings the clocks.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>

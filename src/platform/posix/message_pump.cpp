@@ -2,7 +2,7 @@
 #include "platform/message_pump.h"
 
 #include <algorithm>
-// <chrono> itself holds a literal that GBK cannot encode; <thread> brings the clocks.
+#include <chrono>
 #include <thread>
 
 namespace vantor::platform {
