@@ -2,10 +2,9 @@
 // request, call a routine that returns at once, copy its reply. Reports calls
 // per second and the share of a call spent reading the RobotKey (the JSON
 // parse and its key reads).
-#include <chrono>
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <chrono>
 #include <string>
 
 #include "host/bee_host_api.h"
