@@ -61,6 +61,12 @@ std::optional<ScriptPath> qualify(const ScriptValue& root, std::string_view gbkP
   return path;
 }
 
+// Qualifies `gbkPath` and reads it. Returns false on an evaluation failure.
+bool readQualified(const ScriptValue& root, std::string_view gbkPath, ScriptRead& read) {
+  const std::optional<ScriptPath> qualified = qualify(root, gbkPath);
+  return qualified && readScriptPath(root, *qualified, read);
+}
+
 // The key that "[" + index + "]" names.
 std::u16string indexKey(int32_t index) {
   std::u16string key;
@@ -217,9 +223,8 @@ bool ScriptJson::exists(std::string_view path) const {
 }
 
 ScriptJsonType ScriptJson::getType(std::string_view path) const {
-  const std::optional<ScriptPath> qualified = qualify(*root_, path);
   ScriptRead read;
-  if (!qualified || !readScriptPath(*root_, *qualified, read)) {
+  if (!readQualified(*root_, path, read)) {
     return ScriptJsonType::kOther;
   }
   switch (read.value().kind()) {
@@ -241,19 +246,17 @@ ScriptJsonType ScriptJson::getType(std::string_view path) const {
 }
 
 std::string ScriptJson::getText(std::string_view path, bool asJson) const {
-  const std::optional<ScriptPath> qualified = qualify(*root_, path);
   ScriptRead read;
-  if (!qualified || !readScriptPath(*root_, *qualified, read)) {
+  if (!readQualified(*root_, path, read)) {
     return std::string();
   }
   return textOf(read.value(), asJson);
 }
 
 int32_t ScriptJson::getKeys(std::vector<std::string>& keys, std::string_view path) const {
-  const std::optional<ScriptPath> qualified = qualify(*root_, path);
   ScriptRead read;
   std::vector<std::u16string> names;
-  if (qualified && readScriptPath(*root_, *qualified, read)) {
+  if (readQualified(*root_, path, read)) {
     collectMemberNames(read.value(), names);
   }
   keys = toGbkTexts(names);
@@ -261,9 +264,8 @@ int32_t ScriptJson::getKeys(std::vector<std::string>& keys, std::string_view pat
 }
 
 int32_t ScriptJson::getCount(std::string_view path) const {
-  const std::optional<ScriptPath> qualified = qualify(*root_, path);
   ScriptRead read;
-  if (!qualified || !readScriptPath(*root_, *qualified, read)) {
+  if (!readQualified(*root_, path, read)) {
     return 0;
   }
   return countElements(read.value());
@@ -350,9 +352,8 @@ bool ScriptJson::setNumber(std::string_view path, double value) {
 }
 
 double ScriptJson::getNumber(std::string_view path) const {
-  const std::optional<ScriptPath> qualified = qualify(*root_, path);
   ScriptRead read;
-  if (!qualified || !readScriptPath(*root_, *qualified, read)) {
+  if (!readQualified(*root_, path, read)) {
     return 0;
   }
   const ScriptValue& value = read.value();
@@ -377,10 +378,9 @@ void* ScriptJson::getEngine() const {
 
 int32_t ScriptJson::getLeafValues(std::vector<std::string>& values, std::string_view path,
                                   bool recursive) const {
-  const std::optional<ScriptPath> qualified = qualify(*root_, path);
   ScriptRead read;
   std::vector<std::u16string> texts;
-  if (qualified && readScriptPath(*root_, *qualified, read)) {
+  if (readQualified(*root_, path, read)) {
     collectLeafValues(read.value(), recursive, texts);
   }
   values = toGbkTexts(texts);

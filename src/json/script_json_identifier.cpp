@@ -398,13 +398,25 @@ bool inRanges(const CodeRange (&ranges)[N], char32_t codePoint) {
   return after != std::begin(ranges) && codePoint <= std::prev(after)->last;
 }
 
+bool isAsciiLetter(char32_t codePoint) {
+  return (codePoint >= U'a' && codePoint <= U'z') || (codePoint >= U'A' && codePoint <= U'Z') ||
+         codePoint == U'$' || codePoint == U'_';
+}
+
 }  // namespace
 
+// Paths are mostly ASCII: answer those without the tables.
 bool isIdentifierStart(char32_t codePoint) {
+  if (codePoint < 0x80) {
+    return isAsciiLetter(codePoint);
+  }
   return inRanges(kIdentifierStart, codePoint);
 }
 
 bool isIdentifierPart(char32_t codePoint) {
+  if (codePoint < 0x80) {
+    return isAsciiLetter(codePoint) || (codePoint >= U'0' && codePoint <= U'9');
+  }
   return inRanges(kIdentifierPart, codePoint);
 }
 

@@ -131,6 +131,19 @@ double readRadixInteger(std::u16string_view digits, int radix) {
 
 }  // namespace
 
+int hexDigitValue(char16_t unit) {
+  if (unit >= u'0' && unit <= u'9') {
+    return unit - u'0';
+  }
+  if (unit >= u'a' && unit <= u'f') {
+    return unit - u'a' + 10;
+  }
+  if (unit >= u'A' && unit <= u'F') {
+    return unit - u'A' + 10;
+  }
+  return -1;
+}
+
 std::string formatScriptNumber(double value) {
   if (std::isnan(value)) {
     return "NaN";

@@ -27,6 +27,9 @@ size_t scanJsonNumber(std::u16string_view text);
 // infinity and too small a zero, as JavaScript reads them.
 double readDecimalNumber(std::u16string_view text);
 
+// Returns the value of a hexadecimal digit, or -1 for any other unit.
+int hexDigitValue(char16_t unit);
+
 // Returns JavaScript's Number(text) for a string: blanks around a decimal,
 // hexadecimal, octal or binary literal or "Infinity"; "" and blanks give 0;
 // anything else NaN.

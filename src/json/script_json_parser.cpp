@@ -5,19 +5,6 @@
 namespace vantor::json {
 namespace {
 
-int hexValue(char16_t unit) {
-  if (unit >= u'0' && unit <= u'9') {
-    return unit - u'0';
-  }
-  if (unit >= u'a' && unit <= u'f') {
-    return unit - u'a' + 10;
-  }
-  if (unit >= u'A' && unit <= u'F') {
-    return unit - u'A' + 10;
-  }
-  return -1;
-}
-
 class Reader {
  public:
   explicit Reader(std::u16string_view text) : text_(text) {}
@@ -177,7 +164,7 @@ class Reader {
         case u'u': {
           char16_t code = 0;
           for (int i = 0; i < 4; ++i) {
-            const int digit = position_ < text_.size() ? hexValue(text_[position_]) : -1;
+            const int digit = position_ < text_.size() ? hexDigitValue(text_[position_]) : -1;
             if (digit < 0) {
               return fail("Bad Unicode escape in JSON");
             }

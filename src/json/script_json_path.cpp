@@ -38,19 +38,6 @@ bool readIdentifier(std::u16string_view text, size_t& position, std::u16string& 
   return true;
 }
 
-int hexValue(char16_t unit) {
-  if (unit >= u'0' && unit <= u'9') {
-    return unit - u'0';
-  }
-  if (unit >= u'a' && unit <= u'f') {
-    return unit - u'a' + 10;
-  }
-  if (unit >= u'A' && unit <= u'F') {
-    return unit - u'A' + 10;
-  }
-  return -1;
-}
-
 void appendCodePoint(char32_t codePoint, std::u16string& out) {
   if (codePoint < 0x10000) {
     out += static_cast<char16_t>(codePoint);
@@ -65,7 +52,7 @@ void appendCodePoint(char32_t codePoint, std::u16string& out) {
 int32_t readHex(std::u16string_view text, size_t& position, int count) {
   int32_t value = 0;
   for (int i = 0; i < count; ++i) {
-    const int digit = position < text.size() ? hexValue(text[position]) : -1;
+    const int digit = position < text.size() ? hexDigitValue(text[position]) : -1;
     if (digit < 0) {
       return -1;
     }
@@ -122,8 +109,8 @@ bool readEscape(std::u16string_view text, size_t& position, std::u16string& out)
         ++position;
         char32_t code = 0;
         size_t digits = 0;
-        while (position < text.size() && hexValue(text[position]) >= 0) {
-          code = code * 16 + static_cast<char32_t>(hexValue(text[position++]));
+        while (position < text.size() && hexDigitValue(text[position]) >= 0) {
+          code = code * 16 + static_cast<char32_t>(hexDigitValue(text[position++]));
           if (code > 0x10FFFF) {
             return false;
           }

@@ -7,7 +7,7 @@ namespace vantor::json {
 namespace {
 
 // Below this many members a linear search is faster than hashing the name.
-constexpr size_t kIndexThreshold = 12;
+constexpr size_t kIndexThreshold = 32;
 
 }  // namespace
 
@@ -66,7 +66,9 @@ void ScriptObject::erase(std::u16string_view name) {
   }
 }
 
-size_t ScriptObject::size() const { return members_.size(); }
+size_t ScriptObject::size() const {
+  return members_.size();
+}
 
 void ScriptObject::indexMember(size_t position) {
   index_.emplace(members_[position].name, static_cast<uint32_t>(position));

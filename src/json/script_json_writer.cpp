@@ -23,46 +23,52 @@ bool isLowSurrogate(char16_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+bool needsEscape(char16_t unit) {
+  return unit < 0x20 || unit == u'"' || unit == u'\\' || (unit >= 0xD800 && unit <= 0xDFFF);
+}
+
 void appendQuoted(const std::u16string& text, std::u16string& out) {
   out += u'"';
+  size_t runStart = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
+    if (!needsEscape(unit)) {
+      continue;
+    }
+    if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+      ++i;  // a whole pair is written as it is
+      continue;
+    }
+    out.append(text, runStart, i - runStart);
+    runStart = i + 1;
     switch (unit) {
       case u'"':
         out += u"\\\"";
-        continue;
+        break;
       case u'\\':
         out += u"\\\\";
-        continue;
+        break;
       case u'\b':
         out += u"\\b";
-        continue;
+        break;
       case u'\f':
         out += u"\\f";
-        continue;
+        break;
       case u'\n':
         out += u"\\n";
-        continue;
+        break;
       case u'\r':
         out += u"\\r";
-        continue;
+        break;
       case u'\t':
         out += u"\\t";
-        continue;
-      default:
         break;
-    }
-    if (unit < 0x20) {
-      appendUnicodeEscape(unit, out);
-    } else if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      out += unit;
-      out += text[++i];
-    } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
-      appendUnicodeEscape(unit, out);
-    } else {
-      out += unit;
+      default:
+        appendUnicodeEscape(unit, out);
+        break;  // other controls, lone surrogates
     }
   }
+  out.append(text, runStart, std::u16string::npos);
   out += u'"';
 }
 

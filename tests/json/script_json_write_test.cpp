@@ -2,12 +2,63 @@
 // removeElement and remove, each read back through the object.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "json/script_json.h"
 
 namespace vantor::json {
 namespace {
+
+struct WriteCase {
+  const char* json;
+  std::string_view operation;
+  const char* path;
+  const char* value;
+  bool result;
+  const char* after;
+};
+
+constexpr WriteCase kWriteCases[] = {
+#define WRITE_CASE(json, operation, path, value, result, after) \
+  {json, operation, path, value, result, after},
+#include "script_json_write_cases.inc"
+#undef WRITE_CASE
+};
+
+bool runWrite(ScriptJson& json, const WriteCase& c) {
+  const std::string_view op = c.operation;
+  if (op == "set")
+    return json.setValue(c.path, c.value);
+  if (op == "setJson")
+    return json.setValue(c.path, c.value, true);
+  if (op == "append")
+    return json.append(c.value, c.path);
+  if (op == "appendFront")
+    return json.append(c.value, c.path, false, true);
+  if (op == "appendJson")
+    return json.append(c.value, c.path, true);
+  if (op == "remove")
+    return json.remove(c.path);
+  if (op == "removeElement")
+    return json.removeElement(std::atoi(c.value), c.path);
+  if (op == "setNumber")
+    return json.setNumber(c.path, std::strtod(c.value, nullptr));
+  ADD_FAILURE() << "no operation " << op;
+  return false;
+}
+
+// The table that a JavaScript engine checks as well (script_json_node_check.js).
+TEST(ScriptJsonWriteTableTest, TableOfWrites) {
+  for (const WriteCase& c : kWriteCases) {
+    SCOPED_TRACE(std::string(c.operation) + " " + c.path + " " + c.value + " on " + c.json);
+    ScriptJson json;
+    ASSERT_TRUE(json.parse(c.json));
+    EXPECT_EQ(runWrite(json, c), c.result);
+    EXPECT_EQ(json.toJson(), c.after);
+  }
+}
 
 class ScriptJsonWriteTest : public ::testing::Test {
  protected:
