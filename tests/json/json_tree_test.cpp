@@ -10,23 +10,10 @@
 #include "json/json_path.h"
 #include "json/json_text.h"
 #include "json/json_writer.h"
+#include "json_test_tree.h"
 
 namespace vantor::json {
 namespace {
-
-struct Tree {
-  Tree() : root(createDocumentRoot(false)) {}
-  ~Tree() { freeDocumentTree(root); }
-  Tree(const Tree&) = delete;
-  Tree& operator=(const Tree&) = delete;
-  JsonNode* root;
-};
-
-std::u16string compact(const JsonNode* node) {
-  JsonTextBuilder builder;
-  EXPECT_TRUE(writeJsonText(node, builder, false, true));
-  return std::u16string(builder.text());
-}
 
 TEST(JsonKeyTableTest, HashValuesAndBuckets) {
   EXPECT_EQ(jsonKeyHash(u"a"), 97u);
@@ -38,7 +25,7 @@ TEST(JsonKeyTableTest, HashValuesAndBuckets) {
 }
 
 TEST(JsonKeyTableTest, GrowsAtThresholdAndNotOnReplace) {
-  Tree tree;
+  OwnedTree tree;
   JsonKeyTable* table = tree.root->value.table;
   EXPECT_EQ(table->bucketCount, 11);
   EXPECT_EQ(table->threshold, 8);
@@ -65,25 +52,25 @@ TEST(JsonKeyTableTest, GrowsAtThresholdAndNotOnReplace) {
 }
 
 TEST(JsonKeyTableTest, ReplaceKeepsOrderAndInsertPlaces) {
-  Tree tree;
+  OwnedTree tree;
   ASSERT_TRUE(addMemberNode(tree.root, u"a", newIntegerNode(1)));
   ASSERT_TRUE(addMemberNode(tree.root, u"b", newIntegerNode(2)));
   ASSERT_TRUE(addMemberNode(tree.root, u"a", newStringNode(u"x")));
-  EXPECT_EQ(compact(tree.root), u"{\"a\":\"x\",\"b\":2}");
+  EXPECT_EQ(compactText(tree.root), u"{\"a\":\"x\",\"b\":2}");
   ASSERT_TRUE(insertMemberNode(tree.root, 0, u"c", newIntegerNode(3)));
-  EXPECT_EQ(compact(tree.root), u"{\"c\":3,\"a\":\"x\",\"b\":2}");
+  EXPECT_EQ(compactText(tree.root), u"{\"c\":3,\"a\":\"x\",\"b\":2}");
   ASSERT_TRUE(insertMemberNode(tree.root, 0, u"b", newIntegerNode(4)));
-  EXPECT_EQ(compact(tree.root), u"{\"c\":3,\"a\":\"x\",\"b\":4}");
+  EXPECT_EQ(compactText(tree.root), u"{\"c\":3,\"a\":\"x\",\"b\":4}");
   JsonNode* stray = newNullNode();
   EXPECT_FALSE(insertMemberNode(tree.root, 5, u"d", stray));
   EXPECT_FALSE(insertMemberNode(tree.root, -1, u"d", stray));
   freeNode(stray);
   EXPECT_TRUE(removeMemberNode(tree.root, u"a"));
   EXPECT_FALSE(removeMemberNode(tree.root, u"a"));
-  EXPECT_EQ(compact(tree.root), u"{\"c\":3,\"b\":4}");
+  EXPECT_EQ(compactText(tree.root), u"{\"c\":3,\"b\":4}");
   ASSERT_TRUE(addMemberNode(tree.root, u"", newIntegerNode(5)));
   JsonNode* copy = deepCopyNode(tree.root);
-  EXPECT_EQ(compact(copy), u"{\"c\":3,\"b\":4,\"\":5}");
+  EXPECT_EQ(compactText(copy), u"{\"c\":3,\"b\":4,\"\":5}");
   EXPECT_NE(findMember(copy, u""), nullptr);
   freeNode(copy);
 }
@@ -159,7 +146,7 @@ TEST(JsonPathTest, SplitsIntoSteps) {
 }
 
 TEST(JsonPathTest, FindNodeReadsWithoutCreating) {
-  Tree tree;
+  OwnedTree tree;
   JsonNode* list = newArrayNode();
   ASSERT_TRUE(addMemberNode(tree.root, u"list", list));
   JsonNode* item = newObjectNode();
@@ -175,7 +162,7 @@ TEST(JsonPathTest, FindNodeReadsWithoutCreating) {
   EXPECT_EQ(findNode(tree.root, u"list[2]"), nullptr);
   EXPECT_EQ(findNode(tree.root, u"second.x"), nullptr);
   EXPECT_EQ(findNode(nullptr, u""), nullptr);
-  EXPECT_EQ(compact(tree.root), u"{\"list\":[null,{\"name\":\"x\"}],\"second\":2}");
+  EXPECT_EQ(compactText(tree.root), u"{\"list\":[null,{\"name\":\"x\"}],\"second\":2}");
 }
 
 TEST(JsonPathTest, FindOrCreateBuildsThePath) {
@@ -192,22 +179,22 @@ TEST(JsonPathTest, FindOrCreateBuildsThePath) {
       {u"{\"a\":[1]}", u"a[0].k", u"{\"a\":[{\"k\":null}]}"},
   };
   for (const auto& c : cases) {
-    Tree tree;
+    OwnedTree tree;
     ASSERT_EQ(parseJsonText(tree.root, c.start, kJsonDecodeUnicode, nullptr, false),
               JsonParseResult::kOk);
     const std::string label(c.path.begin(), c.path.end());
     JsonNode* made = findOrCreateNode(tree.root, c.path);
     ASSERT_NE(made, nullptr) << label;
-    EXPECT_EQ(compact(tree.root), c.tree) << label;
+    EXPECT_EQ(compactText(tree.root), c.tree) << label;
     EXPECT_EQ(made, childAt(nodeParent(made), childCount(nodeParent(made)) - 1)) << label;
   }
   EXPECT_EQ(findOrCreateNode(nullptr, u"a"), nullptr);
 }
 
 TEST(JsonPathTest, RefusesAnIndexFarPastTheEnd) {
-  Tree tree;
+  OwnedTree tree;
   EXPECT_EQ(findOrCreateNode(tree.root, u"a[2000000000]"), nullptr);
-  EXPECT_EQ(compact(tree.root), u"{\"a\":[]}");
+  EXPECT_EQ(compactText(tree.root), u"{\"a\":[]}");
   EXPECT_NE(findOrCreateNode(tree.root, u"a[3]"), nullptr);
   EXPECT_EQ(childCount(findMember(tree.root, u"a")), 4);
   JsonNode* stray = newNullNode();
@@ -242,7 +229,7 @@ TEST(JsonNodeTest, ConstructorsAndNumberTexts) {
     ASSERT_NE(c.node, nullptr);
     EXPECT_EQ(nodeType(c.node), c.type);
     EXPECT_EQ(jsonTextView(c.node->numberText), c.numberText);
-    EXPECT_EQ(compact(c.node), c.written);
+    EXPECT_EQ(compactText(c.node), c.written);
     freeNode(c.node);
   }
   EXPECT_EQ(newNodeOfType(JsonType::kNone), nullptr);
@@ -250,23 +237,23 @@ TEST(JsonNodeTest, ConstructorsAndNumberTexts) {
 }
 
 TEST(JsonNodeTest, DeepCopyMakesNumberTextsFromValues) {
-  Tree tree;
+  OwnedTree tree;
   ASSERT_TRUE(addMemberNode(tree.root, u"d", newDoubleNode(1.5, u"1.50")));
   ASSERT_TRUE(addMemberNode(tree.root, u"i", newIntegerNode(5, u"+5")));
   JsonNode* copy = deepCopyNode(tree.root);
-  EXPECT_EQ(compact(copy), u"{\"d\":1.5,\"i\":5}");
+  EXPECT_EQ(compactText(copy), u"{\"d\":1.5,\"i\":5}");
   EXPECT_EQ(copy->parent, nullptr);
   EXPECT_EQ(findMember(copy, u"d")->parent, copy);
   freeNode(copy);
 }
 
 TEST(JsonNodeTest, SetElementPadsOrReplaces) {
-  Tree tree;
+  OwnedTree tree;
   makeArray(tree.root);
   ASSERT_TRUE(setElementNode(tree.root, 5, newIntegerNode(1)));
-  EXPECT_EQ(compact(tree.root), u"[null,null,null,null,null,1]");
+  EXPECT_EQ(compactText(tree.root), u"[null,null,null,null,null,1]");
   ASSERT_TRUE(setElementNode(tree.root, 0, newIntegerNode(7)));
-  EXPECT_EQ(compact(tree.root), u"[7,null,null,null,null,1]");
+  EXPECT_EQ(compactText(tree.root), u"[7,null,null,null,null,1]");
   JsonNode* stray = newNullNode();
   EXPECT_FALSE(setElementNode(tree.root, -1, stray));
   EXPECT_FALSE(setElementNode(tree.root, 1 << 30, stray));
@@ -275,24 +262,24 @@ TEST(JsonNodeTest, SetElementPadsOrReplaces) {
   ASSERT_TRUE(insertElementNode(tree.root, 0, newIntegerNode(9)));
   EXPECT_TRUE(removeElementNode(tree.root, 6));
   EXPECT_FALSE(removeElementNode(tree.root, 6));
-  EXPECT_EQ(compact(tree.root), u"[9,7,null,null,null,null]");
+  EXPECT_EQ(compactText(tree.root), u"[9,7,null,null,null,null]");
 }
 
 TEST(JsonNodeTest, ClearKeepsKeyAndPlace) {
-  Tree tree;
+  OwnedTree tree;
   ASSERT_TRUE(addMemberNode(tree.root, u"a", newIntegerNode(1)));
   JsonNode* b = newArrayNode();
   ASSERT_TRUE(addMemberNode(tree.root, u"b", b));
   ASSERT_TRUE(appendElementNode(b, newStringNode(u"x")));
   ASSERT_TRUE(addMemberNode(tree.root, u"c", newIntegerNode(3)));
   clearNode(b);
-  EXPECT_EQ(compact(tree.root), u"{\"a\":1,\"b\":null,\"c\":3}");
+  EXPECT_EQ(compactText(tree.root), u"{\"a\":1,\"b\":null,\"c\":3}");
   EXPECT_EQ(findMember(tree.root, u"b"), b);
   EXPECT_EQ(b->parent, tree.root);
 }
 
 TEST(JsonNodeTest, ContainerWithoutItsStorageReadsEmpty) {
-  Tree tree;
+  OwnedTree tree;
   JsonNode* array = newArrayNode();
   listFree(array->value.list);
   array->value.list = nullptr;
@@ -301,15 +288,15 @@ TEST(JsonNodeTest, ContainerWithoutItsStorageReadsEmpty) {
   keyTableFree(object->value.table);
   object->value.table = nullptr;
   ASSERT_TRUE(addMemberNode(tree.root, u"o", object));
-  EXPECT_EQ(compact(tree.root), u"{\"a\":[],\"o\":{}}");
+  EXPECT_EQ(compactText(tree.root), u"{\"a\":[],\"o\":{}}");
   EXPECT_EQ(childCount(array), 0);
   ASSERT_TRUE(appendElementNode(array, newIntegerNode(1)));
   ASSERT_TRUE(addMemberNode(object, u"k", newIntegerNode(2)));
-  EXPECT_EQ(compact(tree.root), u"{\"a\":[1],\"o\":{\"k\":2}}");
+  EXPECT_EQ(compactText(tree.root), u"{\"a\":[1],\"o\":{\"k\":2}}");
 }
 
 TEST(JsonNodeTest, DeepTreesFreeAndCopyWithoutRecursion) {
-  Tree tree;
+  OwnedTree tree;
   JsonNode* current = tree.root;
   for (int i = 0; i < 100000; ++i) {
     JsonNode* child = i % 2 == 0 ? newArrayNode() : newObjectNode();
