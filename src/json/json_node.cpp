@@ -52,6 +52,18 @@ char16_t* integerText(int64_t value) noexcept {
   }
 }
 
+// Gives a new number or boolean node its text; without one (memory ran out)
+// the node is freed and there is none.
+JsonNode* withNumberText(JsonNode* node, char16_t* text) noexcept {
+  if (node == nullptr || text == nullptr) {
+    freeJsonText(text);
+    platform::heapFree(node);
+    return nullptr;
+  }
+  node->numberText = text;
+  return node;
+}
+
 bool isContainer(const JsonNode* node) noexcept {
   return node->type == JsonType::kArray || node->type == JsonType::kObject;
 }
@@ -134,6 +146,15 @@ bool ensureList(JsonNode* node) noexcept {
   return node->value.list != nullptr;
 }
 
+JsonNode* newContainerNode(JsonType type) noexcept {
+  JsonNode* node = allocateNode(type);
+  if (node != nullptr && !(type == JsonType::kArray ? ensureList(node) : ensureTable(node))) {
+    platform::heapFree(node);
+    return nullptr;
+  }
+  return node;
+}
+
 // A detached copy of the node alone: containers come out empty.
 JsonNode* copyWithoutChildren(const JsonNode* node) noexcept {
   switch (node->type) {
@@ -209,44 +230,26 @@ JsonNode* newNullNode() noexcept {
 
 JsonNode* newDoubleNode(double value, std::u16string_view numberText) noexcept {
   JsonNode* node = allocateNode(JsonType::kDouble);
-  if (node == nullptr) {
-    return nullptr;
+  if (node != nullptr) {
+    node->value.number = value;
   }
-  node->value.number = value;
-  node->numberText = numberText.empty() ? doubleText(value) : copyJsonText(numberText);
-  if (node->numberText == nullptr) {
-    platform::heapFree(node);
-    return nullptr;
-  }
-  return node;
+  return withNumberText(node, numberText.empty() ? doubleText(value) : copyJsonText(numberText));
 }
 
 JsonNode* newIntegerNode(int64_t value, std::u16string_view numberText) noexcept {
   JsonNode* node = allocateNode(JsonType::kInteger);
-  if (node == nullptr) {
-    return nullptr;
+  if (node != nullptr) {
+    node->value.integer = value;
   }
-  node->value.integer = value;
-  node->numberText = numberText.empty() ? integerText(value) : copyJsonText(numberText);
-  if (node->numberText == nullptr) {
-    platform::heapFree(node);
-    return nullptr;
-  }
-  return node;
+  return withNumberText(node, numberText.empty() ? integerText(value) : copyJsonText(numberText));
 }
 
 JsonNode* newBoolNode(bool value) noexcept {
   JsonNode* node = allocateNode(JsonType::kBool);
-  if (node == nullptr) {
-    return nullptr;
+  if (node != nullptr) {
+    node->value.integer = value ? 1 : 0;
   }
-  node->value.integer = value ? 1 : 0;
-  node->numberText = copyJsonText(value ? kTrueText : kFalseText);
-  if (node->numberText == nullptr) {
-    platform::heapFree(node);
-    return nullptr;
-  }
-  return node;
+  return withNumberText(node, copyJsonText(value ? kTrueText : kFalseText));
 }
 
 JsonNode* newStringNode(std::u16string_view text) noexcept {
@@ -264,21 +267,11 @@ JsonNode* newStringNode(std::u16string_view text) noexcept {
 }
 
 JsonNode* newArrayNode() noexcept {
-  JsonNode* node = allocateNode(JsonType::kArray);
-  if (node != nullptr && !ensureList(node)) {
-    platform::heapFree(node);
-    return nullptr;
-  }
-  return node;
+  return newContainerNode(JsonType::kArray);
 }
 
 JsonNode* newObjectNode() noexcept {
-  JsonNode* node = allocateNode(JsonType::kObject);
-  if (node != nullptr && !ensureTable(node)) {
-    platform::heapFree(node);
-    return nullptr;
-  }
-  return node;
+  return newContainerNode(JsonType::kObject);
 }
 
 JsonNode* newNodeOfType(JsonType type) noexcept {

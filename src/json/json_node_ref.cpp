@@ -50,17 +50,50 @@ bool isNumberLike(const JsonNode* node) {
                              node->type == JsonType::kBool);
 }
 
-// Makes the setters' value as a detached node and moves it into `target`.
-bool setContent(JsonNode* target, JsonNode* value) {
+// The setters: `makeValue` makes the value as a detached node, which then
+// gives the target its content. A value that cannot be made leaves null.
+template <typename MakeValue>
+bool setContent(JsonNode* target, MakeValue makeValue) {
   if (target == nullptr) {
-    freeNode(value);
     return false;
   }
+  JsonNode* value = makeValue();
   if (value == nullptr) {
     clearNode(target);
     return false;
   }
   adoptNodeContent(target, value);
+  return true;
+}
+
+// The new-node family: a node of `type`, placed in `target` by `place`; null
+// (the node freed) when there is no target or it cannot be placed.
+template <typename Place>
+JsonNode* placeNewNode(JsonNode* target, JsonType type, Place place) {
+  JsonNode* node = target == nullptr ? nullptr : newNodeOfType(type);
+  if (node != nullptr && !place(target, node)) {
+    freeNode(node);
+    return nullptr;
+  }
+  return node;
+}
+
+// The copy family. The source is copied before `buildTarget` builds the
+// path, so a source inside the part the path rebuilds is read while it still
+// exists. With `buildWithoutSource` ("put" kind) the path is built even when
+// there is no source.
+template <typename Build, typename Place>
+bool placeCopy(const JsonNode* self, const JsonNode* source, bool buildWithoutSource,
+               Build buildTarget, Place place) {
+  if (self == nullptr || (source == nullptr && !buildWithoutSource)) {
+    return false;
+  }
+  JsonNode* copy = deepCopyNode(source);
+  JsonNode* target = buildTarget();
+  if (target == nullptr || copy == nullptr || !place(target, copy)) {
+    freeNode(copy);
+    return false;
+  }
   return true;
 }
 
@@ -74,15 +107,6 @@ JsonNode* BasicJsonNodeRef<V>::find(std::u16string_view path) const {
 template <typename V>
 JsonNode* BasicJsonNodeRef<V>::make(std::u16string_view path) const {
   return findOrCreateNode(node_, untilZero(path));
-}
-
-template <typename V>
-BasicJsonNodeRef<V> BasicJsonNodeRef<V>::placeNew(JsonNode* node, bool placed) {
-  if (!placed) {
-    freeNode(node);
-    return Ref();
-  }
-  return Ref(node);
 }
 
 // --- Writing ---
@@ -189,12 +213,9 @@ JsonNode* BasicJsonNodeRef<V>::newNode(JsonType type) const {
 template <typename V>
 BasicJsonNodeRef<V> BasicJsonNodeRef<V>::addMemberW(std::u16string_view path,
                                                     std::u16string_view key, JsonType type) const {
-  JsonNode* target = make(path);
-  JsonNode* node = target == nullptr ? nullptr : newNode(type);
-  if (node == nullptr) {
-    return Ref();
-  }
-  return placeNew(node, addMemberNode(target, untilZero(key), node));
+  return Ref(placeNewNode(make(path), type, [&](JsonNode* target, JsonNode* node) {
+    return addMemberNode(target, untilZero(key), node);
+  }));
 }
 
 template <typename V>
@@ -207,12 +228,9 @@ template <typename V>
 BasicJsonNodeRef<V> BasicJsonNodeRef<V>::insertMemberW(std::u16string_view path, int32_t position,
                                                        std::u16string_view key,
                                                        JsonType type) const {
-  JsonNode* target = make(path);
-  JsonNode* node = target == nullptr ? nullptr : newNode(type);
-  if (node == nullptr) {
-    return Ref();
-  }
-  return placeNew(node, insertMemberNode(target, position, untilZero(key), node));
+  return Ref(placeNewNode(make(path), type, [&](JsonNode* target, JsonNode* node) {
+    return insertMemberNode(target, position, untilZero(key), node);
+  }));
 }
 
 template <typename V>
@@ -224,12 +242,7 @@ BasicJsonNodeRef<V> BasicJsonNodeRef<V>::insertMember(std::string_view path, int
 template <typename V>
 BasicJsonNodeRef<V> BasicJsonNodeRef<V>::appendElementW(std::u16string_view path,
                                                         JsonType type) const {
-  JsonNode* target = make(path);
-  JsonNode* node = target == nullptr ? nullptr : newNode(type);
-  if (node == nullptr) {
-    return Ref();
-  }
-  return placeNew(node, appendElementNode(target, node));
+  return Ref(placeNewNode(make(path), type, appendElementNode));
 }
 
 template <typename V>
@@ -240,12 +253,9 @@ BasicJsonNodeRef<V> BasicJsonNodeRef<V>::appendElement(std::string_view path, Js
 template <typename V>
 BasicJsonNodeRef<V> BasicJsonNodeRef<V>::insertElementW(std::u16string_view path, int32_t index,
                                                         JsonType type) const {
-  JsonNode* target = make(path);
-  JsonNode* node = target == nullptr ? nullptr : newNode(type);
-  if (node == nullptr) {
-    return Ref();
-  }
-  return placeNew(node, insertElementNode(target, index, node));
+  return Ref(placeNewNode(make(path), type, [&](JsonNode* target, JsonNode* node) {
+    return insertElementNode(target, index, node);
+  }));
 }
 
 template <typename V>
@@ -259,18 +269,11 @@ BasicJsonNodeRef<V> BasicJsonNodeRef<V>::insertElement(std::string_view path, in
 template <typename V>
 bool BasicJsonNodeRef<V>::addMemberCopyW(std::u16string_view path, std::u16string_view key,
                                          const Ref& other) const {
-  if (node_ == nullptr || other.node_ == nullptr) {
-    return false;
-  }
-  JsonNode* copy = deepCopyNode(other.node_);
-  if (copy == nullptr) {
-    return false;
-  }
-  if (!addMemberNode(make(path), untilZero(key), copy)) {
-    freeNode(copy);
-    return false;
-  }
-  return true;
+  return placeCopy(
+      node_, other.node_, false, [&] { return make(path); },
+      [&](JsonNode* target, JsonNode* copy) {
+        return addMemberNode(target, untilZero(key), copy);
+      });
 }
 
 template <typename V>
@@ -282,17 +285,11 @@ bool BasicJsonNodeRef<V>::addMemberCopy(std::string_view path, std::string_view 
 template <typename V>
 bool BasicJsonNodeRef<V>::putMemberCopyW(std::u16string_view path, std::u16string_view key,
                                          const Ref& other) const {
-  JsonNode* copy = node_ == nullptr ? nullptr : deepCopyNode(other.node_);
-  JsonNode* target = make(path);
-  if (target == nullptr || copy == nullptr) {
-    freeNode(copy);
-    return false;
-  }
-  if (!addMemberNode(target, untilZero(key), copy)) {
-    freeNode(copy);
-    return false;
-  }
-  return true;
+  return placeCopy(
+      node_, other.node_, true, [&] { return make(path); },
+      [&](JsonNode* target, JsonNode* copy) {
+        return addMemberNode(target, untilZero(key), copy);
+      });
 }
 
 template <typename V>
@@ -303,18 +300,8 @@ bool BasicJsonNodeRef<V>::putMemberCopy(std::string_view path, std::string_view 
 
 template <typename V>
 bool BasicJsonNodeRef<V>::appendElementCopyW(std::u16string_view path, const Ref& other) const {
-  if (node_ == nullptr || other.node_ == nullptr) {
-    return false;
-  }
-  JsonNode* copy = deepCopyNode(other.node_);
-  if (copy == nullptr) {
-    return false;
-  }
-  if (!appendElementNode(make(path), copy)) {
-    freeNode(copy);
-    return false;
-  }
-  return true;
+  return placeCopy(
+      node_, other.node_, false, [&] { return make(path); }, appendElementNode);
 }
 
 template <typename V>
@@ -325,17 +312,9 @@ bool BasicJsonNodeRef<V>::appendElementCopy(std::string_view path, const Ref& ot
 template <typename V>
 bool BasicJsonNodeRef<V>::setElementCopyW(std::u16string_view path, int32_t index,
                                           const Ref& other) const {
-  JsonNode* copy = node_ == nullptr ? nullptr : deepCopyNode(other.node_);
-  JsonNode* target = make(path);
-  if (target == nullptr || copy == nullptr) {
-    freeNode(copy);
-    return false;
-  }
-  if (!setElementNode(target, index, copy)) {
-    freeNode(copy);
-    return false;
-  }
-  return true;
+  return placeCopy(
+      node_, other.node_, true, [&] { return make(path); },
+      [&](JsonNode* target, JsonNode* copy) { return setElementNode(target, index, copy); });
 }
 
 template <typename V>
@@ -346,14 +325,12 @@ bool BasicJsonNodeRef<V>::setElementCopy(std::string_view path, int32_t index,
 
 template <typename V>
 bool BasicJsonNodeRef<V>::assignCopyW(std::u16string_view path, const Ref& other) const {
-  if (node_ == nullptr || other.node_ == nullptr) {
-    return false;
-  }
-  JsonNode* copy = deepCopyNode(other.node_);
-  if (copy == nullptr) {
-    return false;
-  }
-  return setContent(make(path), copy);
+  return placeCopy(
+      node_, other.node_, false, [&] { return make(path); },
+      [](JsonNode* target, JsonNode* copy) {
+        adoptNodeContent(target, copy);
+        return true;
+      });
 }
 
 template <typename V>
@@ -445,8 +422,7 @@ bool BasicJsonNodeRef<V>::setArray(std::string_view path, int32_t capacity) cons
 
 template <typename V>
 bool BasicJsonNodeRef<V>::setStringW(std::u16string_view path, std::u16string_view text) const {
-  JsonNode* target = make(path);
-  return setContent(target, target == nullptr ? nullptr : newStringNode(text));
+  return setContent(make(path), [&] { return newStringNode(text); });
 }
 
 template <typename V>
@@ -468,8 +444,7 @@ bool BasicJsonNodeRef<V>::setNull(std::string_view path) const {
 
 template <typename V>
 bool BasicJsonNodeRef<V>::setBoolW(std::u16string_view path, bool flag) const {
-  JsonNode* target = make(path);
-  return setContent(target, target == nullptr ? nullptr : newBoolNode(flag));
+  return setContent(make(path), [&] { return newBoolNode(flag); });
 }
 
 template <typename V>
@@ -479,8 +454,7 @@ bool BasicJsonNodeRef<V>::setBool(std::string_view path, bool flag) const {
 
 template <typename V>
 bool BasicJsonNodeRef<V>::setDoubleW(std::u16string_view path, double value) const {
-  JsonNode* target = make(path);
-  return setContent(target, target == nullptr ? nullptr : newDoubleNode(value));
+  return setContent(make(path), [&] { return newDoubleNode(value); });
 }
 
 template <typename V>
@@ -490,8 +464,7 @@ bool BasicJsonNodeRef<V>::setDouble(std::string_view path, double value) const {
 
 template <typename V>
 bool BasicJsonNodeRef<V>::setInt64W(std::u16string_view path, int64_t value) const {
-  JsonNode* target = make(path);
-  return setContent(target, target == nullptr ? nullptr : newIntegerNode(value));
+  return setContent(make(path), [&] { return newIntegerNode(value); });
 }
 
 template <typename V>

@@ -213,8 +213,6 @@ class BasicJsonNodeRef {
  private:
   JsonNode* find(std::u16string_view path) const;
   JsonNode* make(std::u16string_view path) const;
-  // The handle on `node` when it was placed; else frees it and gives an empty handle.
-  static Ref placeNew(JsonNode* node, bool placed);
 };
 
 extern template class BasicJsonNodeRef<MainJsonVariant>;

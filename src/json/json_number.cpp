@@ -101,23 +101,28 @@ double readDouble(std::u16string_view text, bool fullWidthDigits) noexcept {
     ++i;
   }
   // The number's candidate characters as ASCII; it ends at the first unit that
-  // no number can hold.
-  HeapStack<char> ascii;
-  if (!ascii.reserve(text.size() - i + 1)) {
-    return 0.0;
+  // no number can hold. Short numbers, nearly all of them, need no heap block.
+  const auto isFullWidthDigit = [](char16_t c) { return c >= u'\xFF10' && c <= u'\xFF19'; };
+  size_t end = i;
+  while (end < text.size() && ((text[end] > 0x20 && text[end] < 0x7F) ||
+                               (fullWidthDigits && isFullWidthDigit(text[end])))) {
+    ++end;
   }
-  for (; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (fullWidthDigits && c >= u'\xFF10' && c <= u'\xFF19') {
-      c = static_cast<char16_t>(u'0' + (c - u'\xFF10'));
+  char local[64];
+  HeapStack<char> spill;
+  char* ascii = local;
+  if (end - i > sizeof(local)) {
+    if (!spill.reserve(end - i)) {
+      return 0.0;
     }
-    if (c <= 0x20 || c >= 0x7F) {
-      break;
-    }
-    ascii.push(static_cast<char>(c));
+    ascii = &spill[0];
   }
-  const char* first = ascii.empty() ? nullptr : &ascii[0];
-  const char* last = first + ascii.size();
+  for (size_t k = i; k < end; ++k) {
+    const char16_t c = text[k];
+    ascii[k - i] = static_cast<char>(isFullWidthDigit(c) ? u'0' + (c - u'\xFF10') : c);
+  }
+  const char* first = ascii;
+  const char* last = ascii + (end - i);
   bool negative = false;
   if (first != last && (*first == '+' || *first == '-')) {
     negative = *first == '-';

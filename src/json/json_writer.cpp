@@ -54,6 +54,9 @@ bool JsonTextBuilder::append(std::u16string_view text) noexcept {
   if (!reserveMore(text.size())) {
     return false;
   }
+  if (text.empty()) {
+    return true;
+  }
   std::memcpy(buffer_ + length_, text.data(), text.size() * sizeof(char16_t));
   length_ += text.size();
   return true;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "json/json_node.h"
 
@@ -121,6 +123,27 @@ TEST(HostJsonDocumentTest, NotJsonLeavesEveryKeyEmpty) {
   EXPECT_FALSE(host.parse("not json"));
   EXPECT_EQ(host.getText("api"), "");
   EXPECT_EQ(host.getCount(), 0);
+}
+
+TEST(JsonDocumentTest, DocumentsOnSeveralThreadsShareNothing) {
+  std::vector<std::string> written(4);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < written.size(); ++t) {
+    threads.emplace_back([&written, t] {
+      for (int round = 0; round < 50; ++round) {
+        HostJsonDocument document;
+        document.parse("{\"名\":\"记录\",\"n\":[1,2.5,true]}");
+        document.setInt("t", static_cast<int32_t>(t));
+        written[t] = document.toJson();
+      }
+    });
+  }
+  for (auto& thread : threads) {
+    thread.join();
+  }
+  for (size_t t = 0; t < written.size(); ++t) {
+    EXPECT_EQ(written[t], "{\"名\":\"记录\",\"n\":[1,2.5,true],\"t\":" + std::to_string(t) + "}");
+  }
 }
 
 }  // namespace

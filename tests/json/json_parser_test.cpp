@@ -8,24 +8,10 @@
 #include "json/json_path.h"
 #include "json/json_text.h"
 #include "json/json_writer.h"
+#include "json_test_tree.h"
 
 namespace vantor::json {
 namespace {
-
-// A root that frees itself.
-struct Root {
-  Root() : node(createDocumentRoot(false)) {}
-  ~Root() { freeDocumentTree(node); }
-  Root(const Root&) = delete;
-  Root& operator=(const Root&) = delete;
-  JsonNode* node;
-};
-
-std::u16string compact(const JsonNode* node) {
-  JsonTextBuilder builder;
-  EXPECT_TRUE(writeJsonText(node, builder, false, true));
-  return std::u16string(builder.text());
-}
 
 struct ParseCase {
   std::u16string_view input;
@@ -37,13 +23,13 @@ struct ParseCase {
 void checkCases(const ParseCase* cases, size_t count, uint32_t options) {
   for (size_t i = 0; i < count; ++i) {
     const ParseCase& c = cases[i];
-    Root root;
+    OwnedTree tree;
     int32_t position = -99;
-    const JsonParseResult result = parseJsonText(root.node, c.input, options, &position, false);
+    const JsonParseResult result = parseJsonText(tree.root, c.input, options, &position, false);
     const std::string label(c.input.begin(), c.input.end());
     EXPECT_EQ(result, c.result) << label;
     EXPECT_EQ(position, c.errorPosition) << label;
-    EXPECT_EQ(compact(root.node), c.tree) << label;
+    EXPECT_EQ(compactText(tree.root), c.tree) << label;
   }
 }
 
@@ -103,22 +89,22 @@ TEST(JsonParserTest, NumbersKeepTheirText) {
   };
   checkCases(cases, std::size(cases), kJsonDecodeUnicode);
 
-  Root root;
+  OwnedTree tree;
   ASSERT_EQ(
-      parseJsonText(root.node, u"[1.50,1e5,+5,-,1-2,99999999999999999999,-99999999999999999999]",
+      parseJsonText(tree.root, u"[1.50,1e5,+5,-,1-2,99999999999999999999,-99999999999999999999]",
                     kJsonDecodeUnicode, nullptr, false),
       JsonParseResult::kOk);
-  EXPECT_EQ(nodeType(childAt(root.node, 0)), JsonType::kDouble);
-  EXPECT_EQ(childAt(root.node, 0)->value.number, 1.5);
-  EXPECT_EQ(nodeType(childAt(root.node, 1)), JsonType::kDouble);
-  EXPECT_EQ(childAt(root.node, 1)->value.number, 1e5);
-  EXPECT_EQ(nodeType(childAt(root.node, 2)), JsonType::kInteger);
-  EXPECT_EQ(childAt(root.node, 2)->value.integer, 5);
-  EXPECT_EQ(childAt(root.node, 3)->value.integer, 0);
-  EXPECT_EQ(nodeType(childAt(root.node, 4)), JsonType::kDouble);
-  EXPECT_EQ(childAt(root.node, 4)->value.number, 1.0);
-  EXPECT_EQ(childAt(root.node, 5)->value.integer, INT64_MAX);
-  EXPECT_EQ(childAt(root.node, 6)->value.integer, INT64_MIN);
+  EXPECT_EQ(nodeType(childAt(tree.root, 0)), JsonType::kDouble);
+  EXPECT_EQ(childAt(tree.root, 0)->value.number, 1.5);
+  EXPECT_EQ(nodeType(childAt(tree.root, 1)), JsonType::kDouble);
+  EXPECT_EQ(childAt(tree.root, 1)->value.number, 1e5);
+  EXPECT_EQ(nodeType(childAt(tree.root, 2)), JsonType::kInteger);
+  EXPECT_EQ(childAt(tree.root, 2)->value.integer, 5);
+  EXPECT_EQ(childAt(tree.root, 3)->value.integer, 0);
+  EXPECT_EQ(nodeType(childAt(tree.root, 4)), JsonType::kDouble);
+  EXPECT_EQ(childAt(tree.root, 4)->value.number, 1.0);
+  EXPECT_EQ(childAt(tree.root, 5)->value.integer, INT64_MAX);
+  EXPECT_EQ(childAt(tree.root, 6)->value.integer, INT64_MIN);
 }
 
 TEST(JsonParserTest, TopLevelScalars) {
@@ -143,11 +129,11 @@ TEST(JsonParserTest, TopLevelScalars) {
 }
 
 TEST(JsonParserTest, ValueClosingAContainerGoesToThatContainer) {
-  Root root;
-  ASSERT_EQ(parseJsonText(root.node, u"{\"a\":{\"b\":1},\"c\":[2]}", 1, nullptr, false),
+  OwnedTree tree;
+  ASSERT_EQ(parseJsonText(tree.root, u"{\"a\":{\"b\":1},\"c\":[2]}", 1, nullptr, false),
             JsonParseResult::kOk);
-  EXPECT_EQ(compact(root.node), u"{\"a\":{\"b\":1},\"c\":[2]}");
-  EXPECT_EQ(childCount(root.node), 2);
+  EXPECT_EQ(compactText(tree.root), u"{\"a\":{\"b\":1},\"c\":[2]}");
+  EXPECT_EQ(childCount(tree.root), 2);
 }
 
 TEST(JsonParserTest, EscapesAndNewlineRule) {
@@ -171,15 +157,15 @@ TEST(JsonParserTest, EscapesAndNewlineRule) {
       {u"['\\/\\b\\f\\t\\r\\\"']", 1, false, u"/\b\f\t\r\""},
   };
   for (const auto& c : cases) {
-    Root root;
-    ASSERT_EQ(parseJsonText(root.node, c.input, c.options, nullptr, c.crlf), JsonParseResult::kOk);
-    EXPECT_EQ(jsonTextView(childAt(root.node, 0)->value.text), c.value)
+    OwnedTree tree;
+    ASSERT_EQ(parseJsonText(tree.root, c.input, c.options, nullptr, c.crlf), JsonParseResult::kOk);
+    EXPECT_EQ(jsonTextView(childAt(tree.root, 0)->value.text), c.value)
         << std::string(c.input.begin(), c.input.end());
   }
   // A key that starts with \n keeps a bare LF under the CR LF rule.
-  Root root;
-  ASSERT_EQ(parseJsonText(root.node, u"{'\\nk':'\\nv'}", 1, nullptr, true), JsonParseResult::kOk);
-  const JsonNode* member = childAt(root.node, 0);
+  OwnedTree tree;
+  ASSERT_EQ(parseJsonText(tree.root, u"{'\\nk':'\\nv'}", 1, nullptr, true), JsonParseResult::kOk);
+  const JsonNode* member = childAt(tree.root, 0);
   EXPECT_EQ(jsonTextView(member->key), u"\nk");
   EXPECT_EQ(jsonTextView(member->value.text), u"\r\nv");
 }
@@ -213,24 +199,24 @@ TEST(JsonParserTest, ClassifiesLiterals) {
 
 TEST(JsonParserTest, RejectsMissingTargetAndLeavesTargetOnBadInput) {
   EXPECT_EQ(parseJsonText(nullptr, u"{}", 1, nullptr, false), JsonParseResult::kBadInput);
-  Root root;
-  ASSERT_EQ(parseJsonText(root.node, u"{'keep':1}", 1, nullptr, false), JsonParseResult::kOk);
+  OwnedTree tree;
+  ASSERT_EQ(parseJsonText(tree.root, u"{'keep':1}", 1, nullptr, false), JsonParseResult::kOk);
   int32_t position = -1;
-  EXPECT_EQ(parseJsonText(root.node, std::u16string_view(u"\0{}", 3), 1, &position, false),
+  EXPECT_EQ(parseJsonText(tree.root, std::u16string_view(u"\0{}", 3), 1, &position, false),
             JsonParseResult::kBadInput);
   EXPECT_EQ(position, 0);
-  EXPECT_EQ(compact(root.node), u"{\"keep\":1}");
+  EXPECT_EQ(compactText(tree.root), u"{\"keep\":1}");
 }
 
 TEST(JsonParserTest, ParsesIntoAMemberKeepingItsPlace) {
-  Root root;
-  ASSERT_EQ(parseJsonText(root.node, u"{'a':1,'b':2,'c':3}", 1, nullptr, false),
+  OwnedTree tree;
+  ASSERT_EQ(parseJsonText(tree.root, u"{'a':1,'b':2,'c':3}", 1, nullptr, false),
             JsonParseResult::kOk);
-  JsonNode* b = findMember(root.node, u"b");
+  JsonNode* b = findMember(tree.root, u"b");
   ASSERT_EQ(parseJsonText(b, u"[true]", 1, nullptr, false), JsonParseResult::kOk);
-  EXPECT_EQ(compact(root.node), u"{\"a\":1,\"b\":[true],\"c\":3}");
+  EXPECT_EQ(compactText(tree.root), u"{\"a\":1,\"b\":[true],\"c\":3}");
   EXPECT_EQ(parseJsonText(b, u"[oops]", 1, nullptr, false), JsonParseResult::kBadValue);
-  EXPECT_EQ(compact(root.node), u"{\"a\":1,\"b\":null,\"c\":3}");
+  EXPECT_EQ(compactText(tree.root), u"{\"a\":1,\"b\":null,\"c\":3}");
 }
 
 TEST(JsonParserTest, DeepNestingNeedsNoMachineStack) {
@@ -238,12 +224,12 @@ TEST(JsonParserTest, DeepNestingNeedsNoMachineStack) {
   std::u16string text(kDepth, u'[');
   text += u"1";
   text.append(kDepth, u']');
-  Root root;
-  ASSERT_EQ(parseJsonText(root.node, text, 1, nullptr, false), JsonParseResult::kOk);
+  OwnedTree tree;
+  ASSERT_EQ(parseJsonText(tree.root, text, 1, nullptr, false), JsonParseResult::kOk);
   JsonTextBuilder builder;
-  ASSERT_TRUE(writeJsonText(root.node, builder, false, true));
+  ASSERT_TRUE(writeJsonText(tree.root, builder, false, true));
   EXPECT_EQ(builder.text(), text);
-  JsonNode* copy = deepCopyNode(root.node);
+  JsonNode* copy = deepCopyNode(tree.root);
   ASSERT_NE(copy, nullptr);
   JsonTextBuilder copied;
   ASSERT_TRUE(writeJsonText(copy, copied, false, true));
