@@ -65,10 +65,20 @@ bool namesEqual(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The names as they are looked up and written; empty when refused.
+// True when the last byte is the first byte of a GBK character.
+bool endsInsideCharacter(std::string_view text) {
+  bool inside = false;
+  forEachCharacter(text, [&](size_t i) { inside = isGbkLead(text[i]) && i + 1 == text.size(); });
+  return inside;
+}
+
+// The names as they are looked up and written; empty when refused. A section
+// name that ends inside a character would take the "]" after it as its second
+// byte.
 std::string_view sectionName(std::string_view section) {
   section = trimBlanks(section.substr(0, section.find('\0')));
-  if (section.find_first_of("\r\n") != std::string_view::npos || containsCharacter(section, ']')) {
+  if (section.find_first_of("\r\n") != std::string_view::npos || containsCharacter(section, ']') ||
+      endsInsideCharacter(section)) {
     return {};
   }
   return section;
@@ -145,15 +155,16 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
       } else if (where.sectionFound) {
         where.sectionEnd = end;
         where.sectionEndsWithBreak = found != nullptr;
+        // A line without "=" is no entry, though it belongs to the section.
         const size_t equals = line.find('=');
-        if (namesEqual(trimBlanks(line.substr(0, equals)), key)) {
+        if (equals != std::string_view::npos &&
+            namesEqual(trimBlanks(line.substr(0, equals)), key)) {
           where.entryFound = true;
           where.entryBegin = begin;
           where.entryContentEnd = contentEnd;
           where.entryEnd = end;
           where.entryKey = trimBlanks(line.substr(0, equals));
-          where.rawValue =
-              equals == std::string_view::npos ? std::string_view{} : line.substr(equals + 1);
+          where.rawValue = line.substr(equals + 1);
           return where;
         }
       }

@@ -5,7 +5,8 @@
 namespace vantor::services {
 namespace {
 
-constexpr std::string_view kQuoteMarkWord = "#引号";
+// "#引号" in GBK, spelled in bytes so that every compiler gives the same text.
+constexpr std::string_view kQuoteMarkWord = "#\xD2\xFD\xBA\xC5";
 
 bool isGbkLead(char c) {
   const auto byte = static_cast<unsigned char>(c);
