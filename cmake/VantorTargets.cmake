@@ -1,8 +1,11 @@
 # Common flags and the helpers every folder uses to declare its targets.
 #
 # Narrow string literals are GBK (code page 936) in every build: the sources are
-# UTF-8 and the compiler converts. clang cannot convert, so the fuzz build only
-# compiles code whose narrow literals are ASCII.
+# UTF-8 and the compiler converts. The compiler is told GB18030, which writes
+# every GBK character with GBK's own bytes and can also hold the few characters
+# GBK lacks (the standard library's <chrono> has a literal micro sign). clang
+# cannot convert, so the fuzz build only compiles code whose narrow literals are
+# ASCII.
 
 add_library(vantor_options INTERFACE)
 target_compile_features(vantor_options INTERFACE cxx_std_20)
@@ -10,7 +13,7 @@ target_include_directories(vantor_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(vantor_options INTERFACE
-    -finput-charset=UTF-8 -fexec-charset=GBK)
+    -finput-charset=UTF-8 -fexec-charset=GB18030)
 endif()
 target_compile_options(vantor_options INTERFACE
   -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)

@@ -4,9 +4,9 @@
 // share note carry UTF-8 (code page 65001); the JSON model holds UTF-16. These
 // conversions never fail a whole text because of one bad unit: a byte sequence
 // that the code page does not define becomes U+FFFD (UTF-8) or '?' (GBK), a
-// character that GBK cannot hold becomes '?', and a lone surrogate becomes
-// U+FFFD in UTF-8 and '?' in GBK. Both directions convert every unit given,
-// zeros included; callers that want C-string semantics cut at the first zero.
+// UTF-16 unit that GBK cannot hold becomes '?' (a character outside the BMP
+// gives two), and a lone surrogate becomes U+FFFD in UTF-8 and '?' in GBK. Both directions convert
+// every unit given, zeros included; callers that want C-string semantics cut at the first zero.
 //
 // Thread-safe: no state but immutable tables built once.
 #ifndef VANTOR_PLATFORM_CODEC_H_

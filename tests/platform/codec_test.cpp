@@ -22,9 +22,9 @@ TEST(CodecTest, GbkRoundTrips) {
       {"abc 123", u"abc 123"},
       {"中文", u"中文"},
       {"配置.ini", u"配置.ini"},
-      {"\x80", u"\u20AC"},                 // euro sign, single byte in code page 936
-      {"\xA1\xA4", u"\u00B7"},             // middle dot
-      {"\x95\x5C", u"\u661E"},             // trail byte is a backslash
+      {"\x80", u"\u20AC"},      // euro sign, single byte in code page 936
+      {"\xA1\xA4", u"\u00B7"},  // middle dot
+      {"\x95\x5C", u"\u661E"},  // trail byte is a backslash
       {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},  // zeros are converted, not cut
   };
   for (const auto& c : cases) {
@@ -35,8 +35,7 @@ TEST(CodecTest, GbkRoundTrips) {
 
 TEST(CodecTest, GbkCannotHoldBecomesQuestionMark) {
   EXPECT_EQ(utf16ToCodePage(u"a\u0E01b"), "a?b");  // Thai letter
-  EXPECT_EQ(utf16ToCodePage(u"x\U0001F600y").front(), 'x');
-  EXPECT_EQ(utf16ToCodePage(u"x\U0001F600y").back(), 'y');
+  EXPECT_EQ(utf16ToCodePage(u"x\U0001F600y"), "x??y");
 }
 
 TEST(CodecTest, BadGbkBytesNeverFailTheWholeText) {
@@ -67,9 +66,13 @@ TEST(CodecTest, Utf8RoundTrips) {
 
 TEST(CodecTest, BadUtf8IsReplacedNotFatal) {
   const Utf8Case cases[] = {
-      {"a\xFF" "b", u"a\uFFFDb"},
-      {"a\xE4\xB8" "b", u"a\uFFFDb"},     // truncated sequence before an ASCII byte
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},      // overlong
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},
+      {"a\xE4\xB8"
+       "b",
+       u"a\uFFFDb"},                            // truncated sequence before an ASCII byte
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
   };
   for (const auto& c : cases) {
@@ -78,8 +81,12 @@ TEST(CodecTest, BadUtf8IsReplacedNotFatal) {
 }
 
 TEST(CodecTest, LoneSurrogateIsReplaced) {
-  const std::u16string lone = u"a\xD800" u"b";
-  EXPECT_EQ(utf16ToCodePage(lone, CodePage::kUtf8), "a\xEF\xBF\xBD" "b");
+  const std::u16string lone =
+      u"a\xD800"
+      u"b";
+  EXPECT_EQ(utf16ToCodePage(lone, CodePage::kUtf8),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(utf16ToCodePage(lone).front(), 'a');
   EXPECT_EQ(utf16ToCodePage(lone).back(), 'b');
 }

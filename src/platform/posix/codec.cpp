@@ -106,16 +106,11 @@ std::string utf16ToGbk(std::u16string_view text) {
   const GbkTables& t = gbkTables();
   std::string out;
   out.reserve(text.size() * 2);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
+  // A character outside the BMP has no GBK form; each of its two units becomes
+  // '?', as the Windows conversion writes it.
+  for (const char16_t unit : text) {
     if (unit < 0x80) {
       out.push_back(static_cast<char>(unit));
-      continue;
-    }
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      ++i;  // one character outside the BMP: one question mark
-      out.push_back('?');
       continue;
     }
     const uint16_t bytes = t.encode[unit];
