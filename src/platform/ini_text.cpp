@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/gbk_bytes.h"
+
 namespace vantor::platform::ini {
 namespace {
 
@@ -9,11 +11,6 @@ constexpr std::string_view kLineBreak = "\r\n";
 
 bool isBlank(char c) {
   return static_cast<unsigned char>(c) <= 0x20;
-}
-
-bool isGbkLead(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x81 && byte <= 0xFE;
 }
 
 char asciiLower(char c) {
@@ -36,7 +33,7 @@ template <typename Visit>
 void forEachCharacter(std::string_view text, Visit visit) {
   for (size_t i = 0; i < text.size(); ++i) {
     visit(i);
-    if (isGbkLead(text[i]) && i + 1 < text.size()) {
+    if (isGbkLeadByte(text[i]) && i + 1 < text.size()) {
       ++i;
     }
   }
@@ -53,7 +50,7 @@ bool namesEqual(std::string_view a, std::string_view b) {
     return false;
   }
   for (size_t i = 0; i < a.size(); ++i) {
-    if (isGbkLead(a[i]) && i + 1 < a.size()) {
+    if (isGbkLeadByte(a[i]) && i + 1 < a.size()) {
       if (a[i] != b[i] || a[i + 1] != b[i + 1]) {
         return false;
       }
@@ -68,7 +65,8 @@ bool namesEqual(std::string_view a, std::string_view b) {
 // True when the last byte is the first byte of a GBK character.
 bool endsInsideCharacter(std::string_view text) {
   bool inside = false;
-  forEachCharacter(text, [&](size_t i) { inside = isGbkLead(text[i]) && i + 1 == text.size(); });
+  forEachCharacter(text,
+                   [&](size_t i) { inside = isGbkLeadByte(text[i]) && i + 1 == text.size(); });
   return inside;
 }
 
@@ -182,7 +180,7 @@ std::string cleanValue(std::string_view raw) {
   if (raw.size() > kMaxValueBytes) {
     size_t cut = 0;
     while (true) {
-      const size_t width = isGbkLead(raw[cut]) ? 2 : 1;
+      const size_t width = isGbkLeadByte(raw[cut]) ? 2 : 1;
       if (cut + width > kMaxValueBytes) {
         break;
       }
