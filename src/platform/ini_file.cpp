@@ -3,7 +3,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 
 #include "platform/files.h"
 #include "platform/ini_text.h"
@@ -12,15 +11,16 @@ namespace vantor::platform {
 namespace {
 
 // The lock of each file used so far. The plugin uses a handful of files, so the
-// locks are kept for the whole run.
-std::shared_mutex& lockOf(std::string_view path) {
+// locks are kept for the whole run. Reads take it too, one at a time: a shared
+// (reader-writer) lock let a rename meet an open reader in the mingw build.
+std::mutex& lockOf(std::string_view path) {
   static std::mutex registryLock;
-  static auto* locks = new std::map<std::string, std::unique_ptr<std::shared_mutex>>();
+  static auto* locks = new std::map<std::string, std::unique_ptr<std::mutex>>();
   const std::string identity = pathIdentity(path);
   std::lock_guard<std::mutex> guard(registryLock);
   auto& lock = (*locks)[identity];
   if (!lock) {
-    lock = std::make_unique<std::shared_mutex>();
+    lock = std::make_unique<std::mutex>();
   }
   return *lock;
 }
@@ -40,7 +40,7 @@ bool editFile(const std::string& path, bool createMissing, Edit edit) {
   if (path.empty()) {
     return false;
   }
-  std::unique_lock<std::shared_mutex> guard(lockOf(path));
+  std::lock_guard<std::mutex> guard(lockOf(path));
   std::string text;
   if (!readFileBytes(path, &text) && (!createMissing || fileExists(path))) {
     return false;
@@ -60,7 +60,7 @@ std::string IniFile::read(std::string_view section, std::string_view key,
   }
   std::string text;
   {
-    std::shared_lock<std::shared_mutex> guard(lockOf(path_));
+    std::lock_guard<std::mutex> guard(lockOf(path_));
     readFileBytes(path_, &text);
   }
   if (auto value = ini::findValue(text, section, key)) {

@@ -1,11 +1,11 @@
 // INI files of the plugin's data directory: one read or one write of an entry.
 //
 // The format and its rules are those of ini_text.h. Every read and write of one
-// file is atomic within the process: a lock per file (keyed by pathIdentity)
-// lets reads share it and gives each write, which reads, edits and writes back
-// the whole file, the file to itself. Every write replaces the file atomically
-// (replaceFileBytes), so a crash mid-write leaves the old file or the new one.
-// Leading bytes of value 0x20 or less are skipped in the file name.
+// file is atomic within the process: a lock per file (keyed by pathIdentity) is
+// held by each read, and by each write from its read of the whole file to the
+// write-back of the edited file, so no write is lost to another. Every write replaces the file
+// atomically (replaceFileBytes), so a crash mid-write leaves the old file or the new one. Leading
+// bytes of value 0x20 or less are skipped in the file name.
 //
 // Thread-safe. Other processes writing the same file are not ordered.
 #ifndef VANTOR_PLATFORM_INI_FILE_H_

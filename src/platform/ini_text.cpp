@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/gbk_bytes.h"
+
 namespace vantor::platform::ini {
 namespace {
 
@@ -9,11 +11,6 @@ constexpr std::string_view kLineBreak = "\r\n";
 
 bool isBlank(char c) {
   return static_cast<unsigned char>(c) <= 0x20;
-}
-
-bool isGbkLead(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x81 && byte <= 0xFE;
 }
 
 char asciiLower(char c) {
@@ -36,7 +33,7 @@ template <typename Visit>
 void forEachCharacter(std::string_view text, Visit visit) {
   for (size_t i = 0; i < text.size(); ++i) {
     visit(i);
-    if (isGbkLead(text[i]) && i + 1 < text.size()) {
+    if (isGbkLeadByte(text[i]) && i + 1 < text.size()) {
       ++i;
     }
   }
@@ -53,7 +50,7 @@ bool namesEqual(std::string_view a, std::string_view b) {
     return false;
   }
   for (size_t i = 0; i < a.size(); ++i) {
-    if (isGbkLead(a[i]) && i + 1 < a.size()) {
+    if (isGbkLeadByte(a[i]) && i + 1 < a.size()) {
       if (a[i] != b[i] || a[i + 1] != b[i + 1]) {
         return false;
       }
@@ -65,10 +62,21 @@ bool namesEqual(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The names as they are looked up and written; empty when refused.
+// True when the last byte is the first byte of a GBK character.
+bool endsInsideCharacter(std::string_view text) {
+  bool inside = false;
+  forEachCharacter(text,
+                   [&](size_t i) { inside = isGbkLeadByte(text[i]) && i + 1 == text.size(); });
+  return inside;
+}
+
+// The names as they are looked up and written; empty when refused. A section
+// name that ends inside a character would take the "]" after it as its second
+// byte.
 std::string_view sectionName(std::string_view section) {
   section = trimBlanks(section.substr(0, section.find('\0')));
-  if (section.find_first_of("\r\n") != std::string_view::npos || containsCharacter(section, ']')) {
+  if (section.find_first_of("\r\n") != std::string_view::npos || containsCharacter(section, ']') ||
+      endsInsideCharacter(section)) {
     return {};
   }
   return section;
@@ -145,15 +153,16 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
       } else if (where.sectionFound) {
         where.sectionEnd = end;
         where.sectionEndsWithBreak = found != nullptr;
+        // A line without "=" is no entry, though it belongs to the section.
         const size_t equals = line.find('=');
-        if (namesEqual(trimBlanks(line.substr(0, equals)), key)) {
+        if (equals != std::string_view::npos &&
+            namesEqual(trimBlanks(line.substr(0, equals)), key)) {
           where.entryFound = true;
           where.entryBegin = begin;
           where.entryContentEnd = contentEnd;
           where.entryEnd = end;
           where.entryKey = trimBlanks(line.substr(0, equals));
-          where.rawValue =
-              equals == std::string_view::npos ? std::string_view{} : line.substr(equals + 1);
+          where.rawValue = line.substr(equals + 1);
           return where;
         }
       }
@@ -171,7 +180,7 @@ std::string cleanValue(std::string_view raw) {
   if (raw.size() > kMaxValueBytes) {
     size_t cut = 0;
     while (true) {
-      const size_t width = isGbkLead(raw[cut]) ? 2 : 1;
+      const size_t width = isGbkLeadByte(raw[cut]) ? 2 : 1;
       if (cut + width > kMaxValueBytes) {
         break;
       }

@@ -4,6 +4,7 @@
 
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/gbk_bytes.h"
 #include "platform/ini_file.h"
 
 namespace vantor::services {
@@ -15,11 +16,6 @@ std::atomic<unsigned> currentPathCodePage{0};
 
 bool isSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-bool isGbkLead(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x81 && byte <= 0xFE;
 }
 
 bool isAsciiLetter(char c) {
@@ -36,7 +32,7 @@ size_t rootPrefixLength(std::string_view path) {
     // A share: the server and share names are no folders of their own.
     size_t separators = 0;
     for (size_t i = 2; i < path.size(); ++i) {
-      if (isGbkLead(path[i])) {
+      if (platform::isGbkLeadByte(path[i])) {
         ++i;
       } else if (isSeparator(path[i]) && ++separators == 2) {
         return i + 1;
@@ -95,7 +91,7 @@ bool createDirectoryPath(std::string_view path) {
       continue;
     }
     levelPending = true;
-    if (isGbkLead(path[i])) {
+    if (platform::isGbkLeadByte(path[i])) {
       ++i;
     }
   }

@@ -1,16 +1,13 @@
 #include "services/regex_matcher.h"
 
 #include "platform/codec.h"
+#include "platform/gbk_bytes.h"
 
 namespace vantor::services {
 namespace {
 
-constexpr std::string_view kQuoteMarkWord = "#引号";
-
-bool isGbkLead(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x81 && byte <= 0xFE;
-}
+// "#引号" in GBK, spelled in bytes so that every compiler gives the same text.
+constexpr std::string_view kQuoteMarkWord = "#\xD2\xFD\xBA\xC5";
 
 std::string replaceQuoteMarks(std::string_view pattern) {
   // "#" is never the second byte of a GBK character, so a byte search is exact.
@@ -31,7 +28,7 @@ void convertSubject(std::string_view subject, std::u16string* wide, std::vector<
   wide->clear();
   bytes->clear();
   for (size_t i = 0; i < subject.size();) {
-    const size_t width = isGbkLead(subject[i]) && i + 1 < subject.size() ? 2 : 1;
+    const size_t width = platform::isGbkLeadByte(subject[i]) && i + 1 < subject.size() ? 2 : 1;
     if (static_cast<unsigned char>(subject[i]) < 0x80) {
       wide->push_back(static_cast<char16_t>(subject[i]));
       bytes->push_back(i);

@@ -21,7 +21,10 @@ ThreadHandle::~ThreadHandle() {
 }
 
 void ThreadHandle::wait() {
-  if (thread_.joinable()) {
+  if (thread_.get_id() == std::this_thread::get_id()) {
+    // The routine let go of its own handle: it cannot wait for itself.
+    thread_.detach();
+  } else if (thread_.joinable()) {
     thread_.join();
   }
   finished_.reset();

@@ -31,7 +31,8 @@ class ThreadHandle {
   // True when the handle holds a thread (running or ended).
   explicit operator bool() const { return thread_.joinable(); }
 
-  // Waits until the routine has returned and empties the handle.
+  // Waits until the routine has returned and empties the handle. On the
+  // handle's own thread it empties the handle without waiting.
   void wait();
 
  private:

@@ -95,5 +95,15 @@ TEST(FilesTest, RunDirectoryIsTheExecutablesFolder) {
   EXPECT_TRUE(isDirectory(folder));
 }
 
+TEST(FilesTest, EnterRunDirectoryMakesRelativePathsResolveThere) {
+  testing::ScratchDirectory scratch;
+  testing::ScopedCurrentDirectory restore(scratch.native());
+  ASSERT_TRUE(enterRunDirectory());
+  const std::string name = "vantor-run-directory-probe.txt";
+  ASSERT_TRUE(writeFileBytes(name, "x"));
+  EXPECT_TRUE(fileExists(runDirectory() + "\\" + name));
+  EXPECT_TRUE(removeFile(name));
+}
+
 }  // namespace
 }  // namespace vantor::platform

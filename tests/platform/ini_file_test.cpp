@@ -10,6 +10,12 @@
 #include "platform/number_text.h"
 #include "support/files_scratch.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/codec.h"
+#endif
+
 namespace vantor::platform {
 namespace {
 
@@ -19,6 +25,33 @@ constexpr const char* kTrailBracketOpen = "腫";   // C4 5B: second byte "["
 constexpr const char* kTrailBracketClose = "癩";  // B0 5D: second byte "]"
 constexpr const char* kTrailUpperA = "癆";        // B0 41: second byte "A"
 constexpr const char* kTrailLowerA = "癮";        // B0 61: second byte "a"
+
+#ifdef _WIN32
+// The system's own reading of the same file, for comparison. The system reads a
+// file without a byte-order mark in the ANSI code page, which is not GBK in the
+// test prefix, so it is given the file's text as UTF-16 with a byte-order mark.
+std::string systemProfileRead(const std::string& file, const std::string& section,
+                              const std::string& key, const std::string& defaultValue) {
+  auto wide = [](const std::string& gbk) {
+    const std::u16string units = codePageToUtf16(gbk);
+    return std::wstring(units.begin(), units.end());
+  };
+  const std::u16string text = codePageToUtf16(readFileBytes(file));
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t unit : text) {
+    utf16.push_back(static_cast<char>(unit & 0xFF));
+    utf16.push_back(static_cast<char>(unit >> 8));
+  }
+  const std::string copy = file + ".utf16";
+  writeFileBytes(copy, utf16);
+  std::wstring buffer(10240, L'\0');
+  const DWORD length = GetPrivateProfileStringW(
+      wide(section).c_str(), wide(key).c_str(), wide(defaultValue).c_str(), buffer.data(),
+      static_cast<DWORD>(buffer.size()), wide(copy).c_str());
+  buffer.resize(length);
+  return utf16ToCodePage(std::u16string(buffer.begin(), buffer.end()));
+}
+#endif
 
 class IniFileTest : public ::testing::Test {
  protected:
@@ -36,7 +69,16 @@ struct ReadCase {
   std::string key;
   const char* defaultValue;
   std::string expected;
+  // Why the system's profile functions read this differently, when they do.
+  const char* systemDiffers = nullptr;
 };
+
+constexpr const char* kSystemSkipsOnlySpaces =
+    "the system skips white space only, not every byte up to 0x20";
+constexpr const char* kSystemUsesDefault = "the system gives the default for an empty name";
+constexpr const char* kSystemCutsCharacters =
+    "the system cuts at 10239 UTF-16 units, not GBK bytes";
+constexpr const char* kSystemTakesInjectedKey = "the system finds a key that begins with [";
 
 TEST_F(IniFileTest, ReadRules) {
   const std::string longValue(12000, 'x');
@@ -59,7 +101,8 @@ TEST_F(IniFileTest, ReadRules) {
        std::string(kTrailBracketClose) + "x", "k", "", "v"},
       {"second byte [ starts a key", std::string("[s]\r\n") + kTrailBracketOpen + "=v\r\n", "s",
        kTrailBracketOpen, "", "v"},
-      {"leading blanks of names skipped", "[a]\r\nk=v\r\n", " \t a", "\x01 k", "", "v"},
+      {"leading blanks of names skipped", "[a]\r\nk=v\r\n", " \t a", "\x01 k", "", "v",
+       kSystemSkipsOnlySpaces},
       {"blanks around names in the file", "  [ a ]  \r\n  k  = v\r\n", "a", "k", "", "v"},
       {"blanks around the value skipped", "[a]\r\nk=  v w \t\r\n", "a", "k", "", "v w"},
       {"double quotes removed", "[a]\r\nk=\" v \"\r\n", "a", "k", "", " v "},
@@ -67,25 +110,40 @@ TEST_F(IniFileTest, ReadRules) {
       {"first of duplicate keys", "[a]\r\nk=1\r\nk=2\r\n", "a", "k", "", "1"},
       {"first of duplicate sections", "[a]\r\nj=1\r\n[a]\r\nk=2\r\n", "a", "k", "d", "d"},
       {"LF-only lines", "[a]\nk=v\n[b]\nk=w", "b", "k", "", "w"},
-      {"key line without =", "[a]\r\nk\r\n", "a", "k", "d", ""},
+      {"key line without = is no entry", "[a]\r\nk\r\n", "a", "k", "d", "d"},
       {"value holds =", "[a]\r\nk=x=y\r\n", "a", "k", "", "x=y"},
-      {"empty section name ignores the default", "[a]\r\nk=v\r\n", "", "k", "d", ""},
-      {"blank section name ignores the default", "[a]\r\nk=v\r\n", "  ", "k", "d", ""},
-      {"empty key ignores the default", "[a]\r\nk=v\r\n", "a", "", "d", ""},
+      {"empty section name ignores the default", "[a]\r\nk=v\r\n", "", "k", "d", "",
+       kSystemUsesDefault},
+      {"blank section name ignores the default", "[a]\r\nk=v\r\n", "  ", "k", "d", "",
+       kSystemUsesDefault},
+      {"empty key ignores the default", "[a]\r\nk=v\r\n", "a", "", "d", "", kSystemUsesDefault},
       {"entries before any section are unreachable", "k=v\r\n[a]\r\n", "a", "k", "d", "d"},
       {"value cut to 10239 bytes", "[a]\r\nk=" + longValue + "\r\n", "a", "k", "",
        longValue.substr(0, 10239)},
       {"cut never splits a GBK character", "[a]\r\nk=" + gbkLong + "\r\n", "a", "k", "",
-       gbkLong.substr(0, 10238)},
+       gbkLong.substr(0, 10238), kSystemCutsCharacters},
       {"refused key ] finds nothing", "[a]\r\nk=v\r\n", "a]", "k", "d", "d"},
       {"refused key = finds nothing", "[a]\r\nk=v\r\n", "a", "k=v", "d", "d"},
-      {"refused key [ finds nothing", "[a]\r\n[k=v\r\n", "a", "[k", "d", "d"},
+      {"refused key [ finds nothing", "[a]\r\n[k=v\r\n", "a", "[k", "d", "d",
+       kSystemTakesInjectedKey},
       {"refused key CR LF finds nothing", "[a]\r\nk=v\r\n", "a", "x\r\nk", "d", "d"},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
     put(c.content);
-    EXPECT_EQ(IniFile(file()).read(c.section, c.key, c.defaultValue), c.expected);
+    const std::string value = IniFile(file()).read(c.section, c.key, c.defaultValue);
+    EXPECT_EQ(value, c.expected);
+#ifdef _WIN32
+    // The same file read by the system's own profile functions: equal except
+    // where the difference is known and listed.
+    const std::string system = systemProfileRead(file(), c.section, c.key, c.defaultValue);
+    if (c.systemDiffers == nullptr) {
+      EXPECT_EQ(system, value) << "read by the system's profile functions";
+    } else {
+      EXPECT_NE(system, value) << "no longer differs: " << c.systemDiffers;
+      RecordProperty(c.what, c.systemDiffers);
+    }
+#endif
   }
 }
 
@@ -138,6 +196,7 @@ TEST_F(IniFileTest, EditRules) {
       {"key with = refused", "[a]\r\nk=v\r\n", "a", "k=x", "v", false, "[a]\r\nk=v\r\n"},
       {"key with CR LF refused", "[a]\r\n", "a", "k\r\n[b]\r\nj", "v", false, "[a]\r\n"},
       {"key beginning with [ refused", "[a]\r\n", "a", "  [b]", "v", false, "[a]\r\n"},
+      {"section ending inside a character refused", nullptr, "a\xB0", "k", "v", false, nullptr},
       {"GBK second byte ] is no bracket", nullptr, kTrailBracketClose, kTrailBracketOpen, "v", true,
        "[癩]\r\n腫=v\r\n"},
       // Removal.

@@ -25,6 +25,17 @@ void throwingRoutine(uintptr_t) {
   throw 1;
 }
 
+ThreadHandle selfReleasingHandle;
+std::atomic<bool> handleReleased{false};
+
+void selfReleasingRoutine(uintptr_t) {
+  while (!releaseRoutine.load()) {
+    std::this_thread::yield();
+  }
+  selfReleasingHandle = ThreadHandle();
+  handleReleased = true;
+}
+
 TEST(ThreadRoutinesTest, RunningThenEnded) {
   releaseRoutine = false;
   uint32_t id = 0;
@@ -64,6 +75,16 @@ TEST(ThreadRoutinesTest, ReplacingAHandleWaitsForTheOldThread) {
   EXPECT_NE(isThreadRunning(handle), -1);
   handle.wait();
   EXPECT_EQ(routineParameter.load(), 2u);
+}
+
+TEST(ThreadRoutinesTest, RoutineMayDropItsOwnHandle) {
+  releaseRoutine = false;
+  selfReleasingHandle = startThread(selfReleasingRoutine);
+  releaseRoutine = true;
+  while (!handleReleased.load()) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(isThreadRunning(selfReleasingHandle), -1);
 }
 
 }  // namespace

@@ -113,12 +113,6 @@ bool readFileBytes(std::string_view path, std::string* bytes) {
   return true;
 }
 
-std::string readFileBytes(std::string_view path) {
-  std::string bytes;
-  readFileBytes(path, &bytes);
-  return bytes;
-}
-
 bool writeFileBytes(std::string_view path, std::string_view bytes) {
   return writeToNewFile(nativePath(path), bytes, false);
 }

@@ -1,0 +1,21 @@
+// Byte classes of GBK texts.
+//
+// A GBK character is one byte below 0x80, or a first byte 0x81-0xFE followed by
+// a second byte 0x40-0xFE. Second bytes include "\", "[", "]" and ASCII letters,
+// so code that looks for those must step over whole characters.
+//
+// Pure functions; thread-safe.
+#ifndef VANTOR_PLATFORM_GBK_BYTES_H_
+#define VANTOR_PLATFORM_GBK_BYTES_H_
+
+namespace vantor::platform {
+
+// True when `c` opens a two-byte GBK character.
+inline bool isGbkLeadByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x81 && byte <= 0xFE;
+}
+
+}  // namespace vantor::platform
+
+#endif  // VANTOR_PLATFORM_GBK_BYTES_H_
