@@ -17,6 +17,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 target_compile_options(vantor_options INTERFACE
   -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports std::string copies inlined at -O3 as overlapping (a known
+  # false positive of -Wrestrict); the optimised builds only.
+  target_compile_options(vantor_options INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 
 if(VANTOR_FUZZ)
   target_compile_options(vantor_options INTERFACE -fsanitize=fuzzer-no-link,address
