@@ -22,14 +22,14 @@ constexpr Ending Sep = Ending::kSeparator;
 // Calls 38, 47 and 55: a text, an optional text, an optional integer, twenty-one
 // optional texts, then msg_id and event_id each followed by one more text.
 constexpr HostCallSpec multiFieldCall(int number) {
-  HostCallSpec spec(number, {P, T, T, Int0}, Text, Sep);
+  HostCallSpec row(number, {P, T, T, Int0}, Text, Sep);
   for (int i = 0; i < 21; ++i) {
-    spec.fields[spec.fieldCount++] = T;
+    row.fields[row.fieldCount++] = T;
   }
   for (FieldKind kind : {Msg, T, Evt, T}) {
-    spec.fields[spec.fieldCount++] = kind;
+    row.fields[row.fieldCount++] = kind;
   }
-  return spec;
+  return row;
 }
 
 constexpr HostCallSpec groupMessage(int number) {

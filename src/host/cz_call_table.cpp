@@ -22,14 +22,14 @@ constexpr Ending Sep = Ending::kSeparator;
 
 // Calls 5 and 13: as on Bee, with app_id last.
 constexpr HostCallSpec multiFieldCall(int number) {
-  HostCallSpec spec(number, {P, T, T, Int0}, Text, Sep);
+  HostCallSpec row(number, {P, T, T, Int0}, Text, Sep);
   for (int i = 0; i < 21; ++i) {
-    spec.fields[spec.fieldCount++] = T;
+    row.fields[row.fieldCount++] = T;
   }
   for (FieldKind kind : {Msg, T, Evt, T, A}) {
-    spec.fields[spec.fieldCount++] = kind;
+    row.fields[row.fieldCount++] = kind;
   }
-  return spec;
+  return row;
 }
 
 constexpr HostCallSpec groupMessage(int number) {

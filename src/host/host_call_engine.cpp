@@ -42,13 +42,13 @@ HostCallArgument::Kind argumentKindOf(FieldKind field) {
   }
 }
 
-// True when `arguments` are exactly the argument fields of `spec`, in order.
-bool argumentsFit(const HostCallSpec& spec, HostCallArguments arguments) {
+// True when `arguments` are exactly the argument fields of `row`, in order.
+bool argumentsFit(const HostCallSpec& row, HostCallArguments arguments) {
   auto next = arguments.begin();
-  for (size_t i = 0; i < spec.fieldCount; ++i) {
-    if (!takesArgument(spec.fields[i]))
+  for (size_t i = 0; i < row.fieldCount; ++i) {
+    if (!takesArgument(row.fields[i]))
       continue;
-    if (next == arguments.end() || next->kind() != argumentKindOf(spec.fields[i]))
+    if (next == arguments.end() || next->kind() != argumentKindOf(row.fields[i]))
       return false;
     ++next;
   }
@@ -73,18 +73,18 @@ bool handOverMedia(std::string_view bytes, uintptr_t& address) {
 
 std::string runHostCall(const HostDialect& dialect, int number, std::string_view robotKey,
                         HostCallArguments arguments, bool activeMessage) {
-  const HostCallSpec& spec = dialect.call(number);
-  if (!argumentsFit(spec, arguments))
+  const HostCallSpec& row = dialect.call(number);
+  if (!argumentsFit(row, arguments))
     return std::string();
   const RobotKey key(robotKey);
   const platform::HostApiRoutine routine = trustedHostRoutine(key.api());
   if (routine == nullptr)
     return std::string();
 
-  HostApiRequest request(dialect.separator, spec.number);
+  HostApiRequest request(dialect.separator, row.number);
   auto argument = arguments.begin();
-  for (size_t i = 0; i < spec.fieldCount; ++i) {
-    switch (spec.fields[i]) {
+  for (size_t i = 0; i < row.fieldCount; ++i) {
+    switch (row.fields[i]) {
       case FieldKind::kPluginId:
         request.appendField(key.pluginId());
         break;
@@ -127,9 +127,9 @@ std::string runHostCall(const HostDialect& dialect, int number, std::string_view
       }
     }
   }
-  if (spec.endsWithSeparator)
+  if (row.endsWithSeparator)
     request.appendEnd();
-  if (spec.reply == ReplyKind::kNone) {
+  if (row.reply == ReplyKind::kNone) {
     routine(request.text().c_str());
     return std::string();
   }

@@ -1,15 +1,11 @@
-// GBK through the system's code page 936 conversion. UTF-8 uses the shared
-// converter so that both builds replace bad input identically.
-#include "platform/codec.h"
+// GBK through the system's code page 936 conversion.
+#include "platform/gbk_codec.h"
 
 #include <windows.h>
 
 #include <climits>
 
-#include "platform/utf8.h"
-
 namespace vantor::platform {
-namespace {
 
 std::u16string gbkToUtf16(std::string_view text) {
   if (text.empty() || text.size() > INT_MAX) {
@@ -38,16 +34,6 @@ std::string utf16ToGbk(std::u16string_view text) {
   std::string out(static_cast<size_t>(bytes), '\0');
   WideCharToMultiByte(936, 0, wide, length, out.data(), bytes, nullptr, nullptr);
   return out;
-}
-
-}  // namespace
-
-std::u16string codePageToUtf16(std::string_view text, CodePage codePage) {
-  return codePage == CodePage::kUtf8 ? utf8ToUtf16(text) : gbkToUtf16(text);
-}
-
-std::string utf16ToCodePage(std::u16string_view text, CodePage codePage) {
-  return codePage == CodePage::kUtf8 ? utf16ToUtf8(text) : utf16ToGbk(text);
 }
 
 }  // namespace vantor::platform

@@ -1,14 +1,12 @@
 // GBK through glibc's iconv ("CP936", which matches the Windows code page,
 // 0x80 = euro sign included). iconv is asked one character at a time, once, to
 // build two lookup tables; after that a conversion is a table walk.
-#include "platform/codec.h"
+#include "platform/gbk_codec.h"
 
 #include <iconv.h>
 
 #include <array>
 #include <memory>
-
-#include "platform/utf8.h"
 
 namespace vantor::platform {
 namespace {
@@ -71,6 +69,8 @@ const GbkTables& gbkTables() {
   return *tables;
 }
 
+}  // namespace
+
 std::u16string gbkToUtf16(std::string_view text) {
   const GbkTables& t = gbkTables();
   std::u16string out;
@@ -124,16 +124,6 @@ std::string utf16ToGbk(std::u16string_view text) {
     }
   }
   return out;
-}
-
-}  // namespace
-
-std::u16string codePageToUtf16(std::string_view text, CodePage codePage) {
-  return codePage == CodePage::kUtf8 ? utf8ToUtf16(text) : gbkToUtf16(text);
-}
-
-std::string utf16ToCodePage(std::u16string_view text, CodePage codePage) {
-  return codePage == CodePage::kUtf8 ? utf16ToUtf8(text) : utf16ToGbk(text);
 }
 
 }  // namespace vantor::platform

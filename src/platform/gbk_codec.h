@@ -1,0 +1,16 @@
+// The GBK half of the codec, one per backend (glibc's iconv tables natively,
+// the system's code page 936 on Windows). Only codec.cpp calls these.
+#ifndef VANTOR_PLATFORM_GBK_CODEC_H_
+#define VANTOR_PLATFORM_GBK_CODEC_H_
+
+#include <string>
+#include <string_view>
+
+namespace vantor::platform {
+
+std::u16string gbkToUtf16(std::string_view text);
+std::string utf16ToGbk(std::u16string_view text);
+
+}  // namespace vantor::platform
+
+#endif  // VANTOR_PLATFORM_GBK_CODEC_H_
