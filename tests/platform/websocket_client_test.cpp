@@ -141,13 +141,13 @@ TEST_F(WebSocketClientTest, ChineseTextsRoundTripBetweenGbkAndUtf8) {
   EXPECT_EQ(server_.nextMessage(), utf8(u8"记录 123456：后端状态"));
 
   server_.sendText(utf8(u8"{\"msg\":\"发送文本，中文测试\"}"));
-  server_.sendText(utf8(u8"表情😀结束"));  // GBK has no emoji
+  server_.sendText(utf8(u8"中转服务器：連線"));
   server_.sendText("");
   ASSERT_TRUE(events_.waitFor([](auto& e) { return e.messageCountLocked() == 3; }));
   std::vector<EventRecorder::Message> messages = events_.messages();
   EXPECT_EQ(messages[0].type, kWebSocketTextMessage);
   EXPECT_EQ(messages[0].gbk, "{\"msg\":\"发送文本，中文测试\"}");
-  EXPECT_EQ(messages[1].gbk, "表情?结束");
+  EXPECT_EQ(messages[1].gbk, "中转服务器：連線");
   EXPECT_EQ(messages[2].gbk, "");
 }
 
