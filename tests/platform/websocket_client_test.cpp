@@ -34,6 +34,11 @@ class EventRecorder {
   };
 
   explicit EventRecorder(WebSocketClient& client) : client_(client) { bind(); }
+  // The client outlives the recorder: deliver its last events, then unbind.
+  ~EventRecorder() {
+    client_.close();
+    client_.init(nullptr, nullptr, nullptr, nullptr);
+  }
 
   void bind() {
     client_.init([this](int type, std::uintptr_t handle) { onMessage(type, handle); },
