@@ -19,9 +19,9 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-std::string percentEncodeNonAscii(std::string_view utf8) {
+// Appends `utf8` to `out` with every non-ASCII byte percent-encoded.
+void appendPercentEncoded(std::string_view utf8, std::string& out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
   for (unsigned char c : utf8) {
     if (c < 0x80) {
       out += static_cast<char>(c);
@@ -31,7 +31,6 @@ std::string percentEncodeNonAscii(std::string_view utf8) {
       out += kHex[c & 0xF];
     }
   }
-  return out;
 }
 
 // An attempt that failed before it reached the network: it still reports on
@@ -134,11 +133,9 @@ std::optional<WebSocketAddress> parseWebSocketAddress(std::string_view gbkAddres
     }
     address.port = static_cast<std::uint16_t>(value);
   }
-  if (target.empty() || target.front() != '/') {
-    address.target = "/" + percentEncodeNonAscii(gbkToUtf8(target));
-  } else {
-    address.target = percentEncodeNonAscii(gbkToUtf8(target));
-  }
+  if (target.empty() || target.front() != '/')
+    address.target += '/';
+  appendPercentEncoded(gbkToUtf8(target), address.target);
   return address;
 }
 
