@@ -236,27 +236,27 @@ class BeastConnection final : public WebSocketConnection {
   }
 
   void failWith(std::string reason) {
-    if (ended_)
-      return;
-    ended_ = true;
-    deadline_.cancel();
-    error_code ignored;
-    socket().close(ignored);
-    events_->onOpenFailed(std::move(reason));
+    if (stop())
+      events_->onOpenFailed(std::move(reason));
   }
 
-  // The connection is over, however it ended: report it once and let the
-  // io_context run out of work.
+  // The connection is over, however it ended: report it once.
   void end() {
+    if (stop() && open_)
+      events_->onClosed();
+  }
+
+  // Stops the timer and the socket so that the io_context runs out of work;
+  // false when that happened before.
+  bool stop() {
     if (ended_)
-      return;
+      return false;
     ended_ = true;
     deadline_.cancel();
     error_code ignored;
     socket().close(ignored);
     outgoing_.clear();
-    if (open_)
-      events_->onClosed();
+    return true;
   }
 
   WebSocketAddress address_;
