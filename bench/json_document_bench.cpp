@@ -3,8 +3,8 @@
 // by path, memory of a parsed document, and parse time on 1x, 4x and 16x
 // inputs. After the runs a table gives each ratio to the peers.
 //
-// The sample folder: $VANTOR_DATA_DIR, else the folder the build names, else
-// /work/shared/data; the documents are in its json/ folder.
+// The sample folder: $VANTOR_DATA_DIR, else the folder the build names (the
+// shared data beside the checkout); the documents are in its json/ folder.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -87,11 +87,10 @@ std::filesystem::path dataFolder() {
     return folder;
   }
 #ifdef VANTOR_DATA_DIR
-  if (std::filesystem::exists(VANTOR_DATA_DIR)) {
-    return VANTOR_DATA_DIR;
-  }
+  return VANTOR_DATA_DIR;
+#else
+  return {};
 #endif
-  return "/work/shared/data";
 }
 
 std::string readFile(const std::filesystem::path& path) {
