@@ -1,0 +1,29 @@
+#include "support/thread_start_probe.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
+namespace vantor::testing {
+
+size_t currentStackReservation() {
+#ifdef _WIN32
+  ULONG_PTR low = 0;
+  ULONG_PTR high = 0;
+  ::GetCurrentThreadStackLimits(&low, &high);
+  return static_cast<size_t>(high - low);
+#else
+  pthread_attr_t attributes;
+  if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) {
+    return 0;
+  }
+  size_t size = 0;
+  ::pthread_attr_getstacksize(&attributes, &size);
+  ::pthread_attr_destroy(&attributes);
+  return size;
+#endif
+}
+
+}  // namespace vantor::testing
