@@ -13,6 +13,7 @@ namespace vantor::platform {
 namespace {
 
 using vantor::testing::currentStackReservation;
+using vantor::testing::defaultStackReservation;
 
 constexpr size_t kMiB = 1024 * 1024;
 
@@ -25,21 +26,16 @@ size_t reservationSeenWith(size_t reservation) {
   return seen;
 }
 
-size_t defaultReservation() {
-  size_t seen = 0;
-  std::thread([&seen] { seen = currentStackReservation(); }).join();
-  return seen;
-}
-
 TEST(StartedThread, ZeroReservationIsTheSystemDefault) {
-  EXPECT_EQ(reservationSeenWith(0), defaultReservation());
+  // glibc may hand out the larger cached stack of an ended thread.
+  EXPECT_GE(reservationSeenWith(0), defaultStackReservation());
 }
 
 TEST(StartedThread, LargeReservationIsAppliedExactly) {
   // Above the default, in rising order, so that no stack of an ended thread,
   // which glibc hands out again for a smaller request, can serve them; whole
   // MiB above 1 MiB are what every system applies unrounded.
-  const size_t base = defaultReservation();
+  const size_t base = defaultStackReservation();
   for (const size_t reservation : {base + kMiB, base + 3 * kMiB}) {
     EXPECT_EQ(reservationSeenWith(reservation), reservation) << reservation;
   }
@@ -48,7 +44,7 @@ TEST(StartedThread, LargeReservationIsAppliedExactly) {
 TEST(StartedThread, SmallReservationIsRaisedOnlyToTheSystemMinimum) {
   const size_t seen = reservationSeenWith(8192);
   EXPECT_GE(seen, 8192u);
-  EXPECT_LT(seen, defaultReservation());
+  EXPECT_LT(seen, defaultStackReservation());
 }
 
 TEST(StartedThread, RunsTheRoutineAndJoinWaitsForIt) {

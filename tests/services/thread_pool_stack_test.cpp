@@ -11,6 +11,9 @@
 namespace vantor::services {
 namespace {
 
+constexpr size_t kMiB = 1024 * 1024;
+
+// What a task saw, and the door its holding variant waits at.
 struct StackBoard {
   std::atomic<size_t> seen{0};
   std::promise<void> release;
@@ -21,16 +24,15 @@ StackBoard& boardOf(uintptr_t argument) {
   return *reinterpret_cast<StackBoard*>(argument);
 }
 
-constexpr size_t kMiB = 1024 * 1024;
-
-size_t defaultReservation() {
-  size_t seen = 0;
-  std::thread([&seen] { seen = vantor::testing::currentStackReservation(); }).join();
-  return seen;
-}
-
 void recordStack(uintptr_t board, uintptr_t) {
   boardOf(board).seen = vantor::testing::currentStackReservation();
+}
+
+size_t awaitSeen(const StackBoard& board) {
+  while (board.seen.load() == 0) {
+    std::this_thread::yield();
+  }
+  return board.seen.load();
 }
 
 void recordStackAndHold(uintptr_t board, uintptr_t) {
@@ -41,23 +43,19 @@ void recordStackAndHold(uintptr_t board, uintptr_t) {
 TEST(ThreadPoolStack, WorkersStartedAfterSetStackSizeUseTheNewSize) {
   // Above the default, rising, so that glibc cannot serve them with the
   // cached stack of an ended thread; whole MiB, which no system rounds.
-  const size_t startStackSize = defaultReservation() + kMiB;
+  const size_t startStackSize = vantor::testing::defaultStackReservation() + kMiB;
   const size_t laterStackSize = startStackSize + kMiB;
   StackBoard core;
   StackBoard extra;
   ThreadPool pool;
   ASSERT_TRUE(pool.createPool(1, 2, kDefaultIdleTimeoutMs, true, true, startStackSize));
   ASSERT_TRUE(pool.postTask(recordStackAndHold, reinterpret_cast<uintptr_t>(&core)));
-  while (core.seen.load() == 0) {
-  }
-  EXPECT_EQ(core.seen.load(), startStackSize);
+  EXPECT_EQ(awaitSeen(core), startStackSize);
 
   ASSERT_TRUE(pool.setStackSize(laterStackSize));
   // The only core worker is held, so the manager starts an extra one for this.
   ASSERT_TRUE(pool.postTask(recordStack, reinterpret_cast<uintptr_t>(&extra)));
-  while (extra.seen.load() == 0) {
-  }
-  EXPECT_EQ(extra.seen.load(), laterStackSize);
+  EXPECT_EQ(awaitSeen(extra), laterStackSize);
   EXPECT_EQ(pool.getLiveThreads(), 2);
   core.release.set_value();
   EXPECT_TRUE(pool.closePool(0));

@@ -26,4 +26,22 @@ size_t currentStackReservation() {
 #endif
 }
 
+size_t defaultStackReservation() {
+#ifdef _WIN32
+  const auto* image = reinterpret_cast<const unsigned char*>(::GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+  return static_cast<size_t>(headers->OptionalHeader.SizeOfStackReserve);
+#else
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) != 0) {
+    return 0;
+  }
+  size_t size = 0;
+  ::pthread_attr_getstacksize(&attributes, &size);
+  ::pthread_attr_destroy(&attributes);
+  return size;
+#endif
+}
+
 }  // namespace vantor::testing

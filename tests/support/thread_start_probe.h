@@ -13,6 +13,10 @@ namespace vantor::testing {
 // Returns 0 when the system cannot tell.
 size_t currentStackReservation();
 
+// The reservation a thread started without a size gets: glibc's default
+// thread stack natively, the program's stack reserve on Windows.
+size_t defaultStackReservation();
+
 }  // namespace vantor::testing
 
 #endif  // VANTOR_TESTS_SUPPORT_THREAD_START_PROBE_H_
