@@ -20,4 +20,16 @@ StartedThread::~StartedThread() {
   join();
 }
 
+void StartedThread::join() noexcept {
+  if (std::exchange(held_, false)) {
+    joinNative(std::exchange(native_, 0));
+  }
+}
+
+void StartedThread::detach() noexcept {
+  if (std::exchange(held_, false)) {
+    detachNative(std::exchange(native_, 0));
+  }
+}
+
 }  // namespace vantor::platform

@@ -62,7 +62,11 @@ class StartedThread {
   void detach() noexcept;
 
  private:
+  // The backend's halves: start a thread, wait for one (or, on itself, let
+  // it go), let one go.
   bool startFunction(size_t stackReservation, std::function<void()> routine) noexcept;
+  static void joinNative(uintptr_t native) noexcept;
+  static void detachNative(uintptr_t native) noexcept;
 
   // The backend's thread handle, valid while `held_`.
   uintptr_t native_ = 0;

@@ -7,6 +7,18 @@
 #endif
 
 namespace vantor::testing {
+#ifndef _WIN32
+namespace {
+
+size_t stackSizeAndDestroy(pthread_attr_t& attributes) {
+  size_t size = 0;
+  ::pthread_attr_getstacksize(&attributes, &size);
+  ::pthread_attr_destroy(&attributes);
+  return size;
+}
+
+}  // namespace
+#endif
 
 size_t currentStackReservation() {
 #ifdef _WIN32
@@ -19,10 +31,7 @@ size_t currentStackReservation() {
   if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) {
     return 0;
   }
-  size_t size = 0;
-  ::pthread_attr_getstacksize(&attributes, &size);
-  ::pthread_attr_destroy(&attributes);
-  return size;
+  return stackSizeAndDestroy(attributes);
 #endif
 }
 
@@ -37,10 +46,7 @@ size_t defaultStackReservation() {
   if (::pthread_attr_init(&attributes) != 0) {
     return 0;
   }
-  size_t size = 0;
-  ::pthread_attr_getstacksize(&attributes, &size);
-  ::pthread_attr_destroy(&attributes);
-  return size;
+  return stackSizeAndDestroy(attributes);
 #endif
 }
 

@@ -105,26 +105,17 @@ bool StartedThread::startFunction(size_t stackReservation, std::function<void()>
   return true;
 }
 
-void StartedThread::join() noexcept {
-  if (!held_) {
-    return;
-  }
-  const pthread_t thread = fromNative(native_);
+void StartedThread::joinNative(uintptr_t native) noexcept {
+  const pthread_t thread = fromNative(native);
   if (::pthread_equal(thread, ::pthread_self())) {
     ::pthread_detach(thread);
   } else {
     ::pthread_join(thread, nullptr);
   }
-  native_ = 0;
-  held_ = false;
 }
 
-void StartedThread::detach() noexcept {
-  if (held_) {
-    ::pthread_detach(fromNative(native_));
-    native_ = 0;
-    held_ = false;
-  }
+void StartedThread::detachNative(uintptr_t native) noexcept {
+  ::pthread_detach(fromNative(native));
 }
 
 }  // namespace vantor::platform

@@ -50,25 +50,16 @@ bool StartedThread::startFunction(size_t stackReservation, std::function<void()>
   return true;
 }
 
-void StartedThread::join() noexcept {
-  if (!held_) {
-    return;
-  }
-  const HANDLE thread = toHandle(native_);
+void StartedThread::joinNative(uintptr_t native) noexcept {
+  const HANDLE thread = toHandle(native);
   if (::GetThreadId(thread) != ::GetCurrentThreadId()) {
     ::WaitForSingleObject(thread, INFINITE);
   }
   ::CloseHandle(thread);
-  native_ = 0;
-  held_ = false;
 }
 
-void StartedThread::detach() noexcept {
-  if (held_) {
-    ::CloseHandle(toHandle(native_));
-    native_ = 0;
-    held_ = false;
-  }
+void StartedThread::detachNative(uintptr_t native) noexcept {
+  ::CloseHandle(toHandle(native));
 }
 
 }  // namespace vantor::platform
