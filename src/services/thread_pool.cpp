@@ -4,8 +4,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
+#include "platform/thread_start.h"
 #include "services/event_object.h"
 
 namespace vantor::services {
@@ -21,6 +21,10 @@ thread_local const void* currentWorkerPool = nullptr;
 // Core workers start this many failures in a row before the start gives up on
 // more of them; the manager lowers the maximum after as many.
 constexpr int kThreadStartFailureLimit = 5;
+
+// The manager only waits and starts workers; a small stack keeps its share of
+// the host's address space small.
+constexpr size_t kManagerStackReservation = 8192;
 
 // Internal state word beside the public ones: closing in a mode that drops
 // the queued tasks. Workers stop running tasks the moment a close has taken
@@ -74,7 +78,7 @@ struct ThreadPoolState : std::enable_shared_from_this<ThreadPoolState> {
   std::atomic<bool> paused{false};
 
   // Started by createPool, joined by the close; both are serialised by poolState.
-  std::thread manager;
+  platform::StartedThread manager;
 
   std::atomic<ThreadCallback> threadStartCallback{nullptr};
   std::atomic<uintptr_t> threadStartArgument{0};
@@ -151,13 +155,14 @@ using State = ThreadPoolState;
 
 void workerThread(const std::shared_ptr<State>& pool, bool extra);
 
+// Workers take the stack size set when they start.
 bool startWorker(const std::shared_ptr<State>& pool, bool extra) {
-  try {
-    std::thread(workerThread, pool, extra).detach();
-    return true;
-  } catch (...) {
+  platform::StartedThread worker;
+  if (!worker.start(pool->stackSize.load(), [pool, extra] { workerThread(pool, extra); })) {
     return false;
   }
+  worker.detach();
+  return true;
 }
 
 // The last worker out closes the queue, drops what is left in it and closes
@@ -260,9 +265,7 @@ bool runClose(State& pool, int mode, bool pump) {
     pool.paused.store(false, std::memory_order_release);
     platform::setEventHandle(pause);
   }
-  if (pool.manager.joinable()) {
-    pool.manager.join();
-  }
+  pool.manager.join();
   const bool waits = mode == 0 || mode == 1;
   if (waits) {
     platform::waitEventHandle(pool.threadStartedEvent.load(), 0);
@@ -335,9 +338,7 @@ bool ThreadPool::createPool(int minThreads, int maxThreads, int idleTimeoutMs,
   pool.threadStartedEvent.store(started.eventHandle());
   pool.managerWakeEvent.store(wake.eventHandle());
   pool.paused.store(false);
-  try {
-    pool.manager = std::thread(managerThread, &pool);
-  } catch (...) {
+  if (!pool.manager.start(kManagerStackReservation, [&pool] { managerThread(&pool); })) {
     pool.queue.close();
     pool.threadStartedEvent.store(0);
     pool.managerWakeEvent.store(0);

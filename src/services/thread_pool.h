@@ -8,8 +8,9 @@
 // callbacks at thread start, thread exit, task dispatch, creation and close.
 // A stopped pool can be started again.
 //
-// Workers are std::threads, which start with the platform's default stack:
-// the stack size is settled and kept as a setting but cannot be applied.
+// Every worker reserves the stack size in force when it starts (0: the system
+// default), the manager a small one of 8192 bytes; see platform/thread_start.h
+// for how each system rounds a reservation.
 //
 // Tasks are plain routines with two pointer-sized arguments. A task dropped by
 // a close (modes 0 and 2) never runs; its drop routine, when given, is called
