@@ -79,6 +79,7 @@ TEST(ThreadRoutinesTest, ReplacingAHandleWaitsForTheOldThread) {
 
 TEST(ThreadRoutinesTest, RoutineMayDropItsOwnHandle) {
   releaseRoutine = false;
+  handleReleased = false;
   selfReleasingHandle = startThread(selfReleasingRoutine);
   releaseRoutine = true;
   while (!handleReleased.load()) {
