@@ -2,15 +2,11 @@
 
 #include <optional>
 
+#include "platform/gbk_bytes.h"
 #include "platform/number_text.h"
 
 namespace vantor::platform {
 namespace {
-
-bool isLeadByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x81 && byte <= 0xFE;
-}
 
 // A doubled letter pads to two digits.
 std::string number(int value, size_t run) {
@@ -74,7 +70,7 @@ std::string formatPicture(const CalendarTime& time, std::string_view picture,
   std::string result;
   for (size_t i = 0; i < picture.size();) {
     const char c = picture[i];
-    if (isLeadByte(c) && i + 1 < picture.size()) {
+    if (gbkCharLength(picture, i) == 2) {
       if (!appendWithin(result, picture.substr(i, 2)))
         break;
       i += 2;
@@ -91,7 +87,7 @@ std::string formatPicture(const CalendarTime& time, std::string_view picture,
       size_t j = i + 1;
       bool fits = true;
       while (j < picture.size() && picture[j] != '\'' && fits) {
-        const size_t length = isLeadByte(picture[j]) && j + 1 < picture.size() ? 2 : 1;
+        const size_t length = gbkCharLength(picture, j);
         fits = appendWithin(result, picture.substr(j, length));
         j += length;
       }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/gbk_bytes.h"
 #include "platform/message_pump.h"
 #include "services/text_find.h"
 
@@ -39,7 +40,7 @@ std::string withoutBlanks(std::string_view text) {
   std::string kept;
   kept.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    const size_t length = gbkCharLength(text, i);
+    const size_t length = platform::gbkCharLength(text, i);
     const std::string_view character = text.substr(i, length);
     if (character != kFullWidthSpace && !(length == 1 && isAsciiWhiteSpace(text[i]))) {
       kept.append(character);

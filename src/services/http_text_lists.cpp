@@ -1,5 +1,6 @@
 #include "services/http_text_lists.h"
 
+#include "platform/gbk_bytes.h"
 #include "services/text_find.h"
 
 namespace vantor::services {
@@ -24,7 +25,7 @@ std::string trimBlanks(std::string_view text) {
   }
   size_t end = begin;
   for (size_t i = begin; i < text.size();) {
-    size_t length = gbkCharLength(text, i);
+    size_t length = platform::gbkCharLength(text, i);
     std::string_view character = text.substr(i, length);
     i += length;
     if (character != " " && character != kFullWidthSpace) {

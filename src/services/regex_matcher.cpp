@@ -28,7 +28,7 @@ void convertSubject(std::string_view subject, std::u16string* wide, std::vector<
   wide->clear();
   bytes->clear();
   for (size_t i = 0; i < subject.size();) {
-    const size_t width = platform::isGbkLeadByte(subject[i]) && i + 1 < subject.size() ? 2 : 1;
+    const size_t width = platform::gbkCharLength(subject, i);
     if (static_cast<unsigned char>(subject[i]) < 0x80) {
       wide->push_back(static_cast<char16_t>(subject[i]));
       bytes->push_back(i);

@@ -1,5 +1,7 @@
 #include "services/text_find.h"
 
+#include "platform/gbk_bytes.h"
+
 namespace vantor::services {
 namespace {
 
@@ -16,7 +18,7 @@ bool matchesAt(std::string_view text, size_t at, std::string_view sought, bool c
   if (!caseInsensitive)
     return text.compare(at, sought.size(), sought) == 0;
   for (size_t i = 0; i < sought.size();) {
-    const size_t length = gbkCharLength(sought, i);
+    const size_t length = platform::gbkCharLength(sought, i);
     if (length == 2) {
       if (text[at + i] != sought[i] || text[at + i + 1] != sought[i + 1])
         return false;
@@ -37,7 +39,7 @@ size_t findTextFrom(std::string_view text, std::string_view sought, size_t bound
   const size_t last = text.size() - sought.size();
   if (first > last)
     return std::string_view::npos;
-  for (size_t i = boundary; i <= last; i += gbkCharLength(text, i)) {
+  for (size_t i = boundary; i <= last; i += platform::gbkCharLength(text, i)) {
     if (i >= first && matchesAt(text, i, sought, caseInsensitive))
       return i;
   }
@@ -61,7 +63,7 @@ int64_t findLastText(std::string_view text, std::string_view sought, int64_t lim
     return kNotFound;
   const size_t last = window - sought.size();
   int64_t found = kNotFound;
-  for (size_t i = 0; i <= last; i += gbkCharLength(text, i)) {
+  for (size_t i = 0; i <= last; i += platform::gbkCharLength(text, i)) {
     if (matchesAt(text, i, sought, caseInsensitive))
       found = static_cast<int64_t>(i) + 1;
   }

@@ -20,17 +20,6 @@ namespace vantor::services {
 // The value of every find that finds nothing.
 inline constexpr int64_t kNotFound = -1;
 
-// Returns true when `byte` starts a two-byte GBK character.
-constexpr bool isGbkLeadByte(unsigned char byte) {
-  return byte >= 0x81 && byte <= 0xFE;
-}
-
-// Returns the length in bytes (1 or 2) of the character that starts at byte
-// `index` of `text`. REQUIRES: index < text.size().
-inline size_t gbkCharLength(std::string_view text, size_t index) {
-  return isGbkLeadByte(static_cast<unsigned char>(text[index])) && index + 1 < text.size() ? 2 : 1;
-}
-
 // Returns the position of the first occurrence of `sought` in `text` that
 // starts at or after position `start` (values below 1 count as 1), or kNotFound.
 int64_t findText(std::string_view text, std::string_view sought, int64_t start = 1,
