@@ -6,11 +6,6 @@
 namespace vantor::platform {
 namespace {
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         equalIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
 // Returns true when `reference` begins with a scheme ("name:"), which makes it
 // an absolute URL rather than a path relative to the base.
 bool hasScheme(std::string_view reference) {
@@ -55,12 +50,6 @@ std::string removeDotSegments(std::string_view path) {
 
 }  // namespace
 
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
-}
-
 bool HttpUrl::sameOrigin(const HttpUrl& other) const {
   return secure == other.secure && port == other.port && equalIgnoringAsciiCase(host, other.host);
 }
@@ -68,9 +57,9 @@ bool HttpUrl::sameOrigin(const HttpUrl& other) const {
 std::optional<HttpUrl> parseHttpUrl(std::string_view url) {
   HttpUrl parsed;
   std::string_view rest;
-  if (startsWithNoCase(url, "http://")) {
+  if (startsWithIgnoringAsciiCase(url, "http://")) {
     rest = url.substr(7);
-  } else if (startsWithNoCase(url, "https://")) {
+  } else if (startsWithIgnoringAsciiCase(url, "https://")) {
     parsed.secure = true;
     rest = url.substr(8);
   } else {
@@ -82,27 +71,12 @@ std::optional<HttpUrl> parseHttpUrl(std::string_view url) {
   if (size_t at = authority.rfind('@'); at != std::string_view::npos) {
     authority.remove_prefix(at + 1);
   }
-  std::string_view portText;
-  if (!authority.empty() && authority.front() == '[') {
-    size_t close = authority.find(']');
-    if (close == std::string_view::npos) {
-      return std::nullopt;
-    }
-    parsed.host = std::string(authority.substr(1, close - 1));
-    std::string_view after = authority.substr(close + 1);
-    if (!after.empty()) {
-      if (after.front() != ':') {
-        return std::nullopt;
-      }
-      portText = after.substr(1);
-    }
-  } else {
-    size_t colon = authority.rfind(':');
-    parsed.host = std::string(authority.substr(0, colon));
-    if (colon != std::string_view::npos) {
-      portText = authority.substr(colon + 1);
-    }
+  const std::optional<UrlAuthority> parts = splitUrlAuthority(authority);
+  if (!parts) {
+    return std::nullopt;
   }
+  parsed.host = std::string(parts->host);
+  const std::string_view portText = parts->port;
   if (parsed.host.empty()) {
     return std::nullopt;
   }

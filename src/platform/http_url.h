@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/url_parts.h"
+
 namespace vantor::platform {
 
 struct HttpUrl {
@@ -22,10 +24,6 @@ struct HttpUrl {
   // Returns true when both name the same scheme, host (letter case ignored) and port.
   bool sameOrigin(const HttpUrl& other) const;
 };
-
-// Returns true when `a` and `b` are equal but for the case of ASCII letters,
-// as URL schemes, host names and header names compare.
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // Returns the parts of `url`, or nothing when it is not an http or https URL
 // with a host and a valid port.

@@ -1,23 +1,13 @@
 #include "platform/websocket_client.h"
 
-#include <cctype>
 #include <charconv>
 #include <utility>
 
 #include "platform/codec.h"
+#include "platform/url_parts.h"
 
 namespace vantor::platform {
 namespace {
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size())
-    return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-      return false;
-  }
-  return true;
-}
 
 // Appends `utf8` to `out` with every non-ASCII byte percent-encoded.
 void appendPercentEncoded(std::string_view utf8, std::string& out) {
@@ -78,10 +68,10 @@ std::optional<WebSocketAddress> parseWebSocketAddress(std::string_view gbkAddres
   }
   WebSocketAddress address;
   std::string_view rest;
-  if (startsWithNoCase(gbkAddress, "wss://")) {
+  if (startsWithIgnoringAsciiCase(gbkAddress, "wss://")) {
     address.secure = true;
     rest = gbkAddress.substr(6);
-  } else if (startsWithNoCase(gbkAddress, "ws://")) {
+  } else if (startsWithIgnoringAsciiCase(gbkAddress, "ws://")) {
     rest = gbkAddress.substr(5);
   } else {
     return std::nullopt;
@@ -96,27 +86,11 @@ std::optional<WebSocketAddress> parseWebSocketAddress(std::string_view gbkAddres
   if (authority.find('@') != std::string_view::npos)
     return std::nullopt;
 
-  std::string_view host = authority;
-  std::string_view port;
-  if (!authority.empty() && authority.front() == '[') {
-    std::size_t close = authority.find(']');
-    if (close == std::string_view::npos)
-      return std::nullopt;
-    host = authority.substr(1, close - 1);
-    std::string_view after = authority.substr(close + 1);
-    if (!after.empty()) {
-      if (after.front() != ':')
-        return std::nullopt;
-      port = after.substr(1);
-      if (port.empty())
-        return std::nullopt;
-    }
-  } else if (std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
-    host = authority.substr(0, colon);
-    port = authority.substr(colon + 1);
-    if (port.empty())
-      return std::nullopt;
-  }
+  const std::optional<UrlAuthority> parts = splitUrlAuthority(authority);
+  if (!parts || (parts->hasPort && parts->port.empty()))
+    return std::nullopt;
+  const std::string_view host = parts->host;
+  const std::string_view port = parts->port;
   if (host.empty())
     return std::nullopt;
   for (unsigned char c : host) {
