@@ -26,6 +26,14 @@ void StartedThread::join() noexcept {
   }
 }
 
+bool StartedThread::tryJoin() noexcept {
+  if (held_ && tryJoinNative(native_)) {
+    held_ = false;
+    native_ = 0;
+  }
+  return !held_;
+}
+
 void StartedThread::detach() noexcept {
   if (std::exchange(held_, false)) {
     detachNative(std::exchange(native_, 0));

@@ -58,14 +58,19 @@ class StartedThread {
   // held thread itself it detaches instead. Does nothing without a thread.
   void join() noexcept;
 
+  // Lets go of the thread if its routine has returned, without waiting.
+  // Returns whether no thread is held afterwards.
+  bool tryJoin() noexcept;
+
   // Lets go of the thread without waiting for it.
   void detach() noexcept;
 
  private:
   // The backend's halves: start a thread, wait for one (or, on itself, let
-  // it go), let one go.
+  // it go), let one go if it has ended, let one go.
   bool startFunction(size_t stackReservation, std::function<void()> routine) noexcept;
   static void joinNative(uintptr_t native) noexcept;
+  static bool tryJoinNative(uintptr_t native) noexcept;
   static void detachNative(uintptr_t native) noexcept;
 
   // The backend's thread handle, valid while `held_`.

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/thread_group.h"
 #include "platform/thread_start.h"
 #include "services/event_object.h"
 
@@ -79,6 +80,8 @@ struct ThreadPoolState : std::enable_shared_from_this<ThreadPoolState> {
 
   // Started by createPool, joined by the close; both are serialised by poolState.
   platform::StartedThread manager;
+  // A waiting close returns only once every worker's thread has ended.
+  platform::ThreadGroup workers;
 
   std::atomic<ThreadCallback> threadStartCallback{nullptr};
   std::atomic<uintptr_t> threadStartArgument{0};
@@ -157,12 +160,7 @@ void workerThread(const std::shared_ptr<State>& pool, bool extra);
 
 // Workers take the stack size set when they start.
 bool startWorker(const std::shared_ptr<State>& pool, bool extra) {
-  platform::StartedThread worker;
-  if (!worker.start(pool->stackSize.load(), [pool, extra] { workerThread(pool, extra); })) {
-    return false;
-  }
-  worker.detach();
-  return true;
+  return pool->workers.start(pool->stackSize.load(), [pool, extra] { workerThread(pool, extra); });
 }
 
 // The last worker out closes the queue, drops what is left in it and closes
@@ -282,6 +280,8 @@ bool runClose(State& pool, int mode, bool pump) {
   }
   if (waitForStartedEvent(pool, pump) == WaitResult::kSignalled) {
     closeTakenHandle(pool.threadStartedEvent);
+    // Every worker has left its loop; what is left of each is its return.
+    pool.workers.joinAll();
   }
   State::callBack(pool.closedCallback, pool.closedCallbackArgument);
   pool.setState(ThreadPool::kStopped);
@@ -308,6 +308,8 @@ ThreadPool::~ThreadPool() {
     }
     pool.stateChanged.wait(lock, [&] { return pool.poolState.load() != seen; });
   }
+  // The workers of a close that did not wait may still be returning.
+  pool.workers.joinAll();
 }
 
 bool ThreadPool::createPool(int minThreads, int maxThreads, int idleTimeoutMs,

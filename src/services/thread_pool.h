@@ -21,7 +21,8 @@
 // and callbacks, except that closing in mode 0 or 1 from one of the pool's
 // own workers is refused (it would wait for itself). Getters return
 // snapshots. Destroying the pool from a thread that is not one of its workers
-// waits as closePool(0) does; from a worker it closes in mode 2 and the
+// waits as closePool(0) does, and also for the threads of an earlier close
+// that did not wait; from a worker it closes in mode 2 and the
 // workers keep what they need until the last one has left. Callbacks and
 // tasks must not let exceptions escape; any that do are swallowed.
 #ifndef VANTOR_SERVICES_THREAD_POOL_H_
@@ -75,7 +76,8 @@ class ThreadPool {
                   std::optional<bool> pumpMessages = std::nullopt);
 
   // Stops a running pool. Mode 0 drops the queued tasks, 1 runs them first;
-  // both wait until every worker has left and the closed callback has run.
+  // both wait until every worker's thread has ended and the closed callback
+  // has run.
   // Modes 2 and 3 do the same without waiting (the last worker finishes the
   // close). Any other mode is 0. Returns true when the pool is stopped or
   // stopping by this call; false while it is starting or already closing, and

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -305,6 +306,45 @@ TEST(ThreadPool, DestroyWaitsForTheRunningTask) {
   EXPECT_EQ(board.finished, 1);
   EXPECT_EQ(board.ran + board.dropped, 1);
   opener.join();
+}
+
+// Counts worker threads that have really ended: a thread-local object's
+// destructor runs after the thread's routine has returned, and lingers there
+// so that a close that does not wait for it would return first.
+std::atomic<int> endedWorkerThreads{0};
+
+struct ThreadEndMark {
+  ~ThreadEndMark() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ++endedWorkerThreads;
+  }
+};
+
+void markThreadEnd(uintptr_t) {
+  thread_local ThreadEndMark mark;
+  static_cast<void>(mark);
+}
+
+TEST(ThreadPool, NoWorkerThreadOutlivesAWaitingClose) {
+  for (const int mode : {0, 1}) {
+    endedWorkerThreads = 0;
+    ThreadPool pool;
+    pool.setThreadCallbacks(markThreadEnd);
+    ASSERT_TRUE(pool.createPool(3, 3));
+    ASSERT_TRUE(pool.closePool(mode));
+    EXPECT_EQ(endedWorkerThreads, 3) << mode;
+  }
+}
+
+TEST(ThreadPool, DestroyWaitsForTheThreadsOfACloseThatDidNotWait) {
+  endedWorkerThreads = 0;
+  {
+    ThreadPool pool;
+    pool.setThreadCallbacks(markThreadEnd);
+    ASSERT_TRUE(pool.createPool(2, 2));
+    ASSERT_TRUE(pool.closePool(2));
+  }
+  EXPECT_EQ(endedWorkerThreads, 2);
 }
 
 TEST(ThreadPool, GrowsOneWorkerAtATimeUpToItsMaximum) {

@@ -114,6 +114,10 @@ void StartedThread::joinNative(uintptr_t native) noexcept {
   }
 }
 
+bool StartedThread::tryJoinNative(uintptr_t native) noexcept {
+  return ::pthread_tryjoin_np(fromNative(native), nullptr) == 0;
+}
+
 void StartedThread::detachNative(uintptr_t native) noexcept {
   ::pthread_detach(fromNative(native));
 }

@@ -58,6 +58,15 @@ void StartedThread::joinNative(uintptr_t native) noexcept {
   ::CloseHandle(thread);
 }
 
+bool StartedThread::tryJoinNative(uintptr_t native) noexcept {
+  const HANDLE thread = toHandle(native);
+  if (::WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) {
+    return false;
+  }
+  ::CloseHandle(thread);
+  return true;
+}
+
 void StartedThread::detachNative(uintptr_t native) noexcept {
   ::CloseHandle(toHandle(native));
 }
