@@ -120,7 +120,8 @@ TEST_F(WebSocketClientTest, ConnectsWithTheWholeAddressAndClosesOnce) {
   connectToServer("/relay?key=AbC123");
   EXPECT_EQ(server_.lastTarget(), "/relay?key=AbC123");
   EXPECT_EQ(client_.getConnectStatus(), kWebSocketConnected);
-  EXPECT_EQ(events_.connected(), 1);
+  // The handler runs on the network thread, possibly after connect returned.
+  EXPECT_TRUE(events_.waitFor([](auto& e) { return e.connectedLocked() == 1; }));
 
   client_.close();
   EXPECT_EQ(client_.getConnectStatus(), kWebSocketNotConnected);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/thread_id.h"
@@ -68,10 +69,19 @@ TEST(ThreadRoutinesTest, ThrowingRoutineEndsItsThreadOnly) {
   EXPECT_EQ(isThreadRunning(handle), -1);
 }
 
+std::atomic<bool> lingeringRoutineEnded{false};
+
+void lingeringRoutine(uintptr_t) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  lingeringRoutineEnded = true;
+}
+
 TEST(ThreadRoutinesTest, ReplacingAHandleWaitsForTheOldThread) {
   releaseRoutine = true;
-  ThreadHandle handle = startThread(waitingRoutine, 1);
+  lingeringRoutineEnded = false;
+  ThreadHandle handle = startThread(lingeringRoutine);
   handle = startThread(waitingRoutine, 2);
+  EXPECT_TRUE(lingeringRoutineEnded);
   EXPECT_NE(isThreadRunning(handle), -1);
   handle.wait();
   EXPECT_EQ(routineParameter.load(), 2u);
