@@ -273,9 +273,28 @@ TEST(ThreadPool, CloseFromOwnWorkerIsRefusedUnlessItDoesNotWait) {
   EXPECT_EQ(context.nonWaitingClose, 1);
 }
 
+// Counts worker threads that have really ended: a thread-local object's
+// destructor runs after the thread's routine has returned, and lingers there
+// so that a close that does not wait for it would return first.
+std::atomic<int> endedWorkerThreads{0};
+
+struct ThreadEndMark {
+  ~ThreadEndMark() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ++endedWorkerThreads;
+  }
+};
+
+void markThreadEnd(uintptr_t) {
+  thread_local ThreadEndMark mark;
+  static_cast<void>(mark);
+}
+
 TEST(ThreadPool, DestroyedFromItsOwnWorkerFinishesSafely) {
   Board board;
+  endedWorkerThreads = 0;
   auto* pool = new ThreadPool;
+  pool->setThreadCallbacks(markThreadEnd);
   pool->setPoolCallbacks(std::nullopt, countClose, std::nullopt, argumentOf(board));
   ASSERT_TRUE(pool->createPool(3));
   ASSERT_TRUE(pool->postTask(blockingTask, argumentOf(board)));
@@ -287,6 +306,9 @@ TEST(ThreadPool, DestroyedFromItsOwnWorkerFinishesSafely) {
   board.gate.open();
   waitUntil([&] { return board.closed == 1; });
   EXPECT_EQ(board.finished, 1);
+  // Nobody is left to wait for the workers; the test does, so that none of
+  // them is still running when the process exits.
+  waitUntil([] { return endedWorkerThreads == 3; });
 }
 
 TEST(ThreadPool, DestroyWaitsForTheRunningTask) {
@@ -306,23 +328,6 @@ TEST(ThreadPool, DestroyWaitsForTheRunningTask) {
   EXPECT_EQ(board.finished, 1);
   EXPECT_EQ(board.ran + board.dropped, 1);
   opener.join();
-}
-
-// Counts worker threads that have really ended: a thread-local object's
-// destructor runs after the thread's routine has returned, and lingers there
-// so that a close that does not wait for it would return first.
-std::atomic<int> endedWorkerThreads{0};
-
-struct ThreadEndMark {
-  ~ThreadEndMark() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    ++endedWorkerThreads;
-  }
-};
-
-void markThreadEnd(uintptr_t) {
-  thread_local ThreadEndMark mark;
-  static_cast<void>(mark);
 }
 
 TEST(ThreadPool, NoWorkerThreadOutlivesAWaitingClose) {
