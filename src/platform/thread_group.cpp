@@ -1,7 +1,5 @@
 #include "platform/thread_group.h"
 
-#include <algorithm>
-
 namespace vantor::platform {
 
 bool ThreadGroup::makeRoom() noexcept {

@@ -14,7 +14,6 @@
 #define VANTOR_PLATFORM_THREAD_GROUP_H_
 
 #include <cstddef>
-#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
