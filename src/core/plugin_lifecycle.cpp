@@ -35,6 +35,16 @@ Lifecycle& lifecycle() {
 }
 
 thread_local bool onHeartbeatThread = false;
+thread_local bool onPoolWorker = false;
+
+void markPoolWorker(uintptr_t /*unused*/) {
+  onPoolWorker = true;
+}
+
+// True on the threads a full disable waits for.
+bool onThreadOfTheLifecycle() {
+  return onHeartbeatThread || onPoolWorker || isRunningRelayTask();
+}
 
 void logLine(std::string_view robotKey, std::string_view text) {
   std::string line(text);
@@ -111,7 +121,7 @@ const char* initPlugin(host::HostKind host, std::string_view robotKey) {
 
 void enablePlugin(host::HostKind host, std::string_view robotKey) {
   host::hostContext().setCurrentRobotKey(robotKey);
-  if (onHeartbeatThread || isRunningRelayTask()) {
+  if (onThreadOfTheLifecycle()) {
     // A host calling back from inside the plugin's own threads: the running
     // lifecycle stays as it is.
     return;
@@ -128,6 +138,7 @@ void enablePlugin(host::HostKind host, std::string_view robotKey) {
   const std::string directory = dataDirectory();
   ensureRelayKey(directory, host, relayKeySection(host, robotKey));
   setRelayQueueBudget(PluginConfig(directory).relayQueueBytes());
+  requestPool().setThreadCallbacks(markPoolWorker);
   const bool created = requestPool().createPool(kPoolMinThreads, kPoolInitialMaxThreads);
   logLine(robotKey, created ? kPoolCreated : kPoolCreateFailed);
   if (!state.heartbeat.held()) {
@@ -139,7 +150,7 @@ void disablePlugin(host::HostKind host, std::string_view robotKey) {
   if (host == host::HostKind::kBee) {
     host::hostContext().setCurrentRobotKey(robotKey);
   }
-  if (onHeartbeatThread || isRunningRelayTask()) {
+  if (onThreadOfTheLifecycle()) {
     requestStopWithoutWaiting();
     return;
   }
