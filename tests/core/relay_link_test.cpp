@@ -93,11 +93,12 @@ TEST_F(RelayLinkTest, QueuedTextsThatACloseDropsLeaveTheBudget) {
   EXPECT_TRUE(postRelayText(std::string(100, 'x')));
   EXPECT_TRUE(postRelayText(std::string(100, 'y')));
   EXPECT_GT(relayQueuedBytes(), 0);
-  // Mode 2 drops what is queued once the running task has returned.
-  ASSERT_TRUE(requestPool().closePool(2));
+  // The close drops what is queued once the running task has returned.
+  std::thread closer([] { requestPool().closePool(0); });
+  EXPECT_TRUE(eventually(
+      [] { return requestPool().getPoolState() == services::ThreadPool::kClosing; }));
   release();
-  EXPECT_TRUE(
-      eventually([] { return requestPool().getPoolState() == services::ThreadPool::kStopped; }));
+  closer.join();
   EXPECT_EQ(relayQueuedBytes(), 0);
 }
 
