@@ -30,7 +30,9 @@ TEST_F(SeamlessBindingTest, WaitsTwentyTriesForAPendingGroup) {
 
   clock_.onPause([this](int64_t, size_t number) {
     if (number == 20 + 5) {
-      PendingListLock lock;
+      // The lock is free here. Taken without a timed wait, which ThreadSanitizer
+      // does not follow.
+      PendingListLock lock(std::chrono::milliseconds(0));
       PendingGroupList(directory_).add(lock, "c3");
     }
   });
@@ -59,7 +61,8 @@ TEST_F(SeamlessBindingTest, GoesOnUnboundWhenTheLockDoesNotCome) {
   std::atomic<bool> release{false};
   std::atomic<bool> holding{false};
   std::thread holder([&] {
-    PendingListLock lock;
+    PendingListLock lock(std::chrono::milliseconds(0));
+    ASSERT_TRUE(lock.held());
     holding = true;
     while (!release)
       std::this_thread::yield();
