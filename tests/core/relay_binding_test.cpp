@@ -62,7 +62,7 @@ TEST_F(SeamlessBindingTest, GoesOnUnboundWhenTheLockDoesNotCome) {
   std::atomic<bool> holding{false};
   std::thread holder([&] {
     PendingListLock lock(std::chrono::milliseconds(0));
-    ASSERT_TRUE(lock.held());
+    EXPECT_TRUE(lock.held());
     holding = true;
     while (!release)
       std::this_thread::yield();
