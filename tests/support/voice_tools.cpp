@@ -40,7 +40,7 @@ void setRecordVariable(const std::string* gbkFile) {
 }  // namespace
 
 std::string voiceToolsRunDirectory() {
-  return platform::runDirectory() + "\\voice-run";
+  return platform::runDirectory();
 }
 
 SilkDoubleRecord::SilkDoubleRecord(std::string file) : file_(std::move(file)) {

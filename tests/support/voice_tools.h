@@ -1,6 +1,7 @@
 // The voice tools for tests: the run folder whose "main" holds the SILK
-// decoder's test double and a real ffmpeg (tests/CMakeLists.txt links them
-// in), and the record of the double's last run.
+// decoder's test double and a real ffmpeg (tests/CMakeLists.txt links them in
+// beside the test programs, so it is the test program's run directory), and
+// the record of the double's last run.
 //
 // Not thread-safe: a record sets the process's environment.
 #ifndef VANTOR_TESTS_SUPPORT_VOICE_TOOLS_H_
