@@ -101,13 +101,16 @@ void openSettingsWindow(host::HostKind host) {
     std::lock_guard<std::mutex> hold(state.lock);
     Slot* slot = slotOf(state, host);
     slot->opening = false;
-    // A window closed while it was being filled has already ended.
-    if (made && made->alive()) {
-      slot->window = made;
-      closeNow = slot->closeRequested;
-    }
+    slot->window = made;
+    closeNow = made && slot->closeRequested;
   }
-  if (closeNow)
+  if (!made)
+    return;
+  // A window that ended before it was known here was not forgotten by its
+  // end. Asked outside the lock, which a window's end takes.
+  if (!made->alive())
+    forgetWindow(host, *made);
+  else if (closeNow)
     made->close();
 }
 

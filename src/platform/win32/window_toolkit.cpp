@@ -55,6 +55,22 @@ HMODULE thisModule(bool addReference) {
 
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// A drop-down list's selection field takes its height from the font; sets it
+// so the closed list is `height` tall. The field's frame is not the same on
+// every system, so the height is measured after each setting.
+void fitSelectionField(HWND list, int height) {
+  LRESULT itemHeight = SendMessageW(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  for (int attempt = 0; attempt < 3 && itemHeight > 0; ++attempt) {
+    RECT shown;
+    GetWindowRect(list, &shown);
+    const LRESULT wanted = itemHeight + (height - (shown.bottom - shown.top));
+    if (wanted == itemHeight || wanted <= 0)
+      return;
+    SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+    itemHeight = wanted;
+  }
+}
+
 // The window class, registered while any window of it lives. Never destroyed.
 struct WindowClass {
   std::mutex lock;
@@ -310,15 +326,8 @@ bool Win32Window::addControl(const ControlSpec& spec, const std::map<ControlId, 
       return false;
     SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   }
-  if (spec.kind == ControlKind::kDropDownList) {
-    // The selection field's height follows the font; fit it to the height asked for.
-    RECT shown;
-    GetWindowRect(made, &shown);
-    const LRESULT itemHeight = SendMessageW(made, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    const LRESULT fitted = itemHeight + (spec.rect.height - (shown.bottom - shown.top));
-    if (itemHeight != CB_ERR && fitted > 0)
-      SendMessageW(made, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), fitted);
-  }
+  if (spec.kind == ControlKind::kDropDownList)
+    fitSelectionField(made, spec.rect.height);
   kinds_[spec.id] = spec.kind;
   return true;
 }
