@@ -268,6 +268,15 @@ class SettingsWindowsGui : public ::testing::Test {
     EXPECT_TRUE(pumpUntil([window] { return !IsWindow(window); }, 5000));
     EXPECT_FALSE(settingsWindowOpen());
     EXPECT_TRUE(settingsWindows().empty());
+    // Once this thread has handled a message outside the window, the window's
+    // module reference goes, and the window class before it.
+    EXPECT_TRUE(pumpUntil([] { return !classRegistered(); }, 5000));
+  }
+
+  static bool classRegistered() {
+    WNDCLASSEXW description{};
+    description.cbSize = sizeof(description);
+    return GetClassInfoExW(GetModuleHandleW(nullptr), L"VantorSettingsWindow", &description);
   }
 
   vantor::testing::ScratchDirectory scratch_;
@@ -293,6 +302,7 @@ TEST_F(BeeSettingsWindowGui, ShowsTheTableAndStoresWhatTheUserDoes) {
 
   HWND window = open(host::HostKind::kBee);
   ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(classRegistered());
   EXPECT_EQ(windowText(window), wide("Qd·Vantor·后端"));
   EXPECT_EQ(configBytes(), before) << "opening wrote to the file";
   checkLayout(window, {50, 50, 254, 156},
