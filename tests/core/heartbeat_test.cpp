@@ -8,7 +8,7 @@
 #include "core/plugin_config.h"
 #include "core/relay_link.h"
 #include "core_fixture.h"
-#include "fake_clock.h"
+#include "step_clock.h"
 #include "platform/codec.h"
 #include "platform/locale_clock.h"
 #include "support/websocket_test_server.h"
@@ -17,7 +17,7 @@ namespace vantor::core {
 namespace {
 
 using testing::CoreFixture;
-using testing::FakeClock;
+using testing::StepClock;
 using vantor::testing::WebSocketTestServer;
 
 constexpr std::string_view kKey = "Cz_123456";
@@ -63,7 +63,7 @@ class HeartbeatTest : public CoreFixture {
     }
   }
 
-  FakeClock clock_;
+  StepClock clock_;
   platform::ScopedLocaleClockOverride clock24_{true};
 };
 

@@ -1,8 +1,8 @@
 // A core clock for tests: a fixed local time, and pauses that return at once
 // after telling the test, which may act between cycles (stop the loop, drop
 // the link).
-#ifndef VANTOR_TESTS_CORE_FAKE_CLOCK_H_
-#define VANTOR_TESTS_CORE_FAKE_CLOCK_H_
+#ifndef VANTOR_TESTS_CORE_STEP_CLOCK_H_
+#define VANTOR_TESTS_CORE_STEP_CLOCK_H_
 
 #include <functional>
 #include <mutex>
@@ -12,12 +12,12 @@
 
 namespace vantor::core::testing {
 
-class FakeClock final : public CoreClock {
+class StepClock final : public CoreClock {
  public:
-  FakeClock() { setCoreClock(this); }
-  ~FakeClock() override { setCoreClock(nullptr); }
-  FakeClock(const FakeClock&) = delete;
-  FakeClock& operator=(const FakeClock&) = delete;
+  StepClock() { setCoreClock(this); }
+  ~StepClock() override { setCoreClock(nullptr); }
+  StepClock(const StepClock&) = delete;
+  StepClock& operator=(const StepClock&) = delete;
 
   platform::CalendarTime localNow() override { return now; }
   void pause(int64_t milliseconds) override { record(milliseconds); }
@@ -53,4 +53,4 @@ class FakeClock final : public CoreClock {
 
 }  // namespace vantor::core::testing
 
-#endif  // VANTOR_TESTS_CORE_FAKE_CLOCK_H_
+#endif  // VANTOR_TESTS_CORE_STEP_CLOCK_H_
