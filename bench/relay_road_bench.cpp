@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "services/http_headers.h"
 #include "services/thread_pool.h"
 #include "support/files_scratch.h"
+#include "support/websocket_test_server.h"
 
 namespace {
 
@@ -67,7 +69,8 @@ const char* VANTOR_HOST_API_CALL answerAtOnce(const char* request) {
 // A data folder, a Bee host that answers every send with success, and fresh
 // records for `groups` bound groups.
 struct RelayWorld {
-  explicit RelayWorld(int groups) {
+  // `recordAgeSeconds` old records: 0 fresh, above 290 stale.
+  explicit RelayWorld(int groups, int recordAgeSeconds = 0) {
     const auto address = reinterpret_cast<uintptr_t>(&answerAtOnce);
     host::hostContext().trustRoutineAddress(address);
     host::hostContext().setHostKind(host::HostKind::kBee);
@@ -80,7 +83,7 @@ struct RelayWorld {
     host::hostContext().setCurrentRobotKey(robot);
     const core::GroupBindingFile bindings(directory);
     const core::ReplyWindowRecord record(directory, kAppId);
-    const platform::CalendarTime now = core::coreClock().localNow();
+    const platform::CalendarTime now = timeBefore(recordAgeSeconds);
     for (int group = 0; group < groups; ++group) {
       bindings.bind(kAppId, std::to_string(100000 + group),
                     "GROUP_OPENID_" + std::to_string(group));
@@ -90,6 +93,18 @@ struct RelayWorld {
   ~RelayWorld() {
     core::setDataDirectory("");
     host::hostContext().setHostKind(host::HostKind::kNone);
+  }
+
+  // The local time `seconds` ago (within the same day, as the bench runs).
+  static platform::CalendarTime timeBefore(int seconds) {
+    platform::CalendarTime time = core::coreClock().localNow();
+    int64_t ofDay = (time.hour * 60 + time.minute) * 60 + time.second - seconds;
+    if (ofDay < 0)
+      ofDay = 0;
+    time.hour = static_cast<int>(ofDay / 3600);
+    time.minute = static_cast<int>(ofDay / 60 % 60);
+    time.second = static_cast<int>(ofDay % 60);
+    return time;
   }
 
   static std::string textRequest(int group) {
@@ -157,11 +172,23 @@ void runTask(uintptr_t text, uintptr_t /*unused*/) {
   runText(*owned);
 }
 
-void BM_BurstOfTextRequestsToFreshGroups(benchmark::State& state) {
-  const int requests = static_cast<int>(state.range(0));
-  RelayWorld world(requests);
+// How the hand-off decides that the pool needs one more worker: no idle
+// worker (live minus busy, as the relay link does), or no free one (queued
+// tasks counted too).
+enum class Growth { kNoIdleWorker, kNoFreeWorker };
+
+bool needsWorker(const services::ThreadPool& pool, Growth growth) {
+  if (growth == Growth::kNoIdleWorker)
+    return pool.getIdleThreads() == 0;
+  int free = 0;
+  return !pool.getFreeThreads(free);
+}
+
+// Drains `requests` text requests, one per group, and reports on `state`.
+void drainBurst(benchmark::State& state, int requests, Growth growth = Growth::kNoIdleWorker) {
   double drainSeconds = 0;
   int peakThreads = 0;
+  int maxAfterPosts = 0;
   bool exactlyOnce = true;
   for (auto _ : state) {
     RelayWorld::clearCounts();
@@ -180,13 +207,13 @@ void BM_BurstOfTextRequestsToFreshGroups(benchmark::State& state) {
     });
     const auto start = std::chrono::steady_clock::now();
     for (int group = 0; group < requests; ++group) {
-      // The relay link's hand-off: one more worker allowed when none is idle.
-      if (pool.getIdleThreads() == 0)
+      if (needsWorker(pool, growth))
         pool.setMaxThreads(pool.getMaxThreads() + 1);
       auto text = std::make_unique<std::string>(RelayWorld::textRequest(group));
       if (pool.postTask(&runTask, reinterpret_cast<uintptr_t>(text.get())))
         text.release();
     }
+    maxAfterPosts = pool.getMaxThreads();
     pool.closePool(1);
     drainSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     draining = false;
@@ -202,13 +229,64 @@ void BM_BurstOfTextRequestsToFreshGroups(benchmark::State& state) {
   state.counters["drain_s"] = drainSeconds;
   state.counters["requests_per_s"] = requests / drainSeconds;
   state.counters["peak_threads"] = peakThreads;
+  state.counters["max_threads"] = maxAfterPosts;
   state.counters["thread_ceiling"] = services::kDefaultThreadCeiling;
   state.counters["peak_rss_MiB"] = static_cast<double>(residentPeakKiB()) / 1024.0;
   state.counters["sent_exactly_once"] = exactlyOnce ? 1 : 0;
 }
+
+void BM_BurstOfTextRequestsToFreshGroups(benchmark::State& state) {
+  RelayWorld world(static_cast<int>(state.range(0)));
+  drainBurst(state, static_cast<int>(state.range(0)));
+}
 BENCHMARK(BM_BurstOfTextRequestsToFreshGroups)
     ->Arg(1000)
     ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Stale groups: every request waits its first second, asks for a refresh,
+// and a click (a fresh record written when the refresh arrives at the relay
+// server) lets it send within the second wait. Real 100 ms pauses.
+void BM_BurstOfTextRequestsToStaleGroupsWithClicks(benchmark::State& state) {
+  const int requests = static_cast<int>(state.range(0));
+  RelayWorld world(requests, 400);
+  testing::WebSocketTestServer relay;
+  relay.keepMessages(true);
+  std::string reason;
+  if (!core::relayClient().connect(relay.address("/"), true, &reason)) {
+    state.SkipWithError("no relay link");
+    return;
+  }
+  std::atomic<bool> clicking{true};
+  std::atomic<int> refreshes{0};
+  std::thread clicker([&] {
+    const core::ReplyWindowRecord record(world.directory, kAppId);
+    while (clicking) {
+      const std::optional<std::string> message = relay.nextMessage(std::chrono::milliseconds(50));
+      if (!message)
+        continue;
+      ++refreshes;
+      json::ScriptJson refresh;
+      refresh.parse(*message);
+      const int group = std::stoi(refresh.getText("Group")) - 100000;
+      record.record("GROUP_OPENID_" + std::to_string(group), world.robot,
+                    core::coreClock().localNow());
+    }
+  });
+  drainBurst(state, requests, state.range(1) == 0 ? Growth::kNoIdleWorker : Growth::kNoFreeWorker);
+  clicking = false;
+  clicker.join();
+  core::relayClient().close();
+  state.counters["refreshes"] = refreshes.load();
+}
+// The second argument: 0 grows the pool as the relay link does, 1 counts
+// queued requests too. 10,000 stale requests take about 20 minutes with the
+// first rule, so the burst here is 1000.
+BENCHMARK(BM_BurstOfTextRequestsToStaleGroupsWithClicks)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
