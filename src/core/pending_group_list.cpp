@@ -41,7 +41,12 @@ void forEachEntry(std::string_view text, Visit visit) {
 
 PendingListLock::PendingListLock(std::chrono::milliseconds timeout)
     : lock_(pendingListMutex(), std::defer_lock) {
-  lock_.try_lock_for(timeout);
+  // A deadline of the system clock waits in pthread_mutex_timedlock; a
+  // duration would wait in pthread_mutex_clocklock, which ThreadSanitizer does
+  // not see, so it would report every release as an unlock of a free mutex.
+  // The wait is short and a holder keeps the lock only for a few file reads
+  // and writes, so a jump of the system clock costs little.
+  lock_.try_lock_until(std::chrono::system_clock::now() + timeout);
 }
 
 PendingGroupList::PendingGroupList(std::string_view dataDirectory)
