@@ -118,6 +118,10 @@ TEST_F(VoiceConversionTest, AMissingToolRunsNothingAndGivesNoBytes) {
     EXPECT_EQ(logs(), std::vector<std::string>{std::string(kVoiceToolMissingLog)});
     EXPECT_EQ(testing::entryCount(voiceFolder()), -1) << "no conversion began";
   }
+  // No run directory found: no tool path is made up from nothing.
+  host_.clearRequests();
+  EXPECT_EQ(convertVoiceToMp3(voice, ""), "");
+  EXPECT_EQ(logs(), std::vector<std::string>{std::string(kVoiceToolMissingLog)});
 }
 
 TEST_F(VoiceConversionTest, AMissingVoiceFileGivesNoBytes) {
@@ -128,6 +132,7 @@ TEST_F(VoiceConversionTest, AMissingVoiceFileGivesNoBytes) {
 }
 
 TEST_F(VoiceConversionTest, SilkIsDecodedAndEncodedToMp3) {
+  ASSERT_EQ(testing::entryCount(voiceFolder()), -1) << "made by the first conversion";
   for (const std::string& voice : {silkVoice(0.3, 440), "\x02" + silkVoice(0.3, 660)}) {
     host_.clearRequests();
     const std::string path = voiceFile(voice);
@@ -136,7 +141,7 @@ TEST_F(VoiceConversionTest, SilkIsDecodedAndEncodedToMp3) {
     EXPECT_GT(mp3.size(), 500u);
     EXPECT_EQ(logs(), std::vector<std::string>{std::string(kVoiceConvertedLog)});
     EXPECT_EQ(platform::readFileBytes(path), voice) << "the voice file itself stays";
-    EXPECT_EQ(testing::entryCount(voiceFolder()), 0) << "no work file is left";
+    EXPECT_EQ(testing::entryCount(voiceFolder()), 0) << "made, reused, and left empty";
 
     // The decoder ran in the run folder with the command line of its table.
     ASSERT_TRUE(record_.exists());
