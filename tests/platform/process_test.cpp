@@ -19,7 +19,7 @@ namespace vantor::platform {
 namespace {
 
 using testing::ScratchDirectory;
-using testing::SilkDoubleRecord;
+using testing::ToolRecord;
 
 struct SplitCase {
   std::u16string line;
@@ -69,7 +69,7 @@ class ProcessTest : public ::testing::Test {
   const std::string input_ = folder_ + "\\输入 1.silk";
   const std::string output_ = folder_ + "\\输出 1.pcm";
   const std::string double_ = testing::voiceToolsRunDirectory() + "\\main\\silk_v3_decoder.exe";
-  SilkDoubleRecord record_{scratch_.join("record.txt")};
+  ToolRecord record_{"SILK_DOUBLE_RECORD", scratch_.join("record.txt")};
 };
 
 #ifndef _WIN32
