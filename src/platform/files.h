@@ -33,6 +33,11 @@ bool writeFileBytes(std::string_view path, std::string_view bytes);
 // is unchanged and no temporary file is left.
 bool replaceFileBytes(std::string_view path, std::string_view bytes);
 
+// Creates the file, empty, only when nothing of that name exists (no other
+// caller can create it at the same moment). Returns true when this call
+// created it.
+bool createNewFile(std::string_view path);
+
 // True when the path names an existing file (not a folder).
 bool fileExists(std::string_view path);
 

@@ -59,6 +59,19 @@ TEST(FilesTest, CreateDirectoryMakesOneLevel) {
   EXPECT_TRUE(createDirectory(scratch.join("a\\b")));
 }
 
+TEST(FilesTest, CreateNewFileNeverTakesAnExistingName) {
+  testing::ScratchDirectory scratch;
+  const std::string file = scratch.join("缓存qd_1.mp3");
+  EXPECT_TRUE(createNewFile(file));
+  EXPECT_TRUE(fileExists(file));
+  EXPECT_EQ(readFileBytes(file), "");
+  ASSERT_TRUE(writeFileBytes(file, "voice"));
+  EXPECT_FALSE(createNewFile(file));
+  EXPECT_EQ(readFileBytes(file), "voice") << "the existing file stays as it was";
+  EXPECT_FALSE(createNewFile(scratch.path())) << "a folder's name is taken too";
+  EXPECT_FALSE(createNewFile(scratch.join("无\\x.mp3"))) << "the folder is missing";
+}
+
 TEST(FilesTest, RemoveFile) {
   testing::ScratchDirectory scratch;
   const std::string file = scratch.join("待记录.txt");

@@ -143,6 +143,12 @@ bool replaceFileBytes(std::string_view path, std::string_view bytes) {
   return true;
 }
 
+bool createNewFile(std::string_view path) {
+  FileHandle file(CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.valid() && file.close();
+}
+
 bool fileExists(std::string_view path) {
   const DWORD found = attributes(path);
   return found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY) == 0;
