@@ -316,6 +316,36 @@ TEST(WebSocketClientFailureTest, FailedConnectsGiveAReason) {
   EXPECT_EQ(events.connected(), 0);
 }
 
+// The relay link appends its key to the address and logs the reason.
+TEST(WebSocketClientFailureTest, InvalidAddressReasonsHoldNoPathOrQuery) {
+  struct Case {
+    std::string address;
+    std::string shown;  // what the reason may show after its start
+  };
+  const Case cases[] = {
+      {"ws://127.0.0.1:99999/SECRETPATH?key=SECRETKEY", "ws://127.0.0.1:99999"},
+      {"ws://127.0.0.1:8080/a b/SECRETPATH?key=SECRETKEY", "ws://127.0.0.1:8080"},
+      {"ws://127.0.0.1/SECRETPATH\x01?key=SECRETKEY", "ws://127.0.0.1"},
+      {"ws://主机/SECRETPATH?key=SECRETKEY", "ws://主机"},
+      {"http://relay.example.com/SECRETPATH?key=SECRETKEY", "http://relay.example.com"},
+      {"ws://user:SECRETKEY@h:1/SECRETPATH", "ws://h:1"},
+      {"ws://h\tx?key=SECRETKEY", "ws://h?x"},
+      {"json 解析失败?key=SECRETKEY", ""},
+      {"SECRETPATH?key=SECRETKEY://h", ""},
+  };
+  WebSocketClient client;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    std::string reason;
+    EXPECT_FALSE(client.connect(c.address, true, &reason));
+    ASSERT_TRUE(startsWith(reason, kWebSocketInvalidAddress)) << reason;
+    EXPECT_EQ(reason.find("SECRET"), std::string::npos) << reason;
+    if (!c.shown.empty()) {
+      EXPECT_EQ(reason.substr(kWebSocketInvalidAddress.size()), c.shown);
+    }
+  }
+}
+
 TEST(WebSocketClientFailureTest, CloseEndsABlockingConnect) {
   WebSocketTestServer silent(WebSocketTestServer::Behaviour::kSilent);
   WebSocketClient client;

@@ -332,6 +332,11 @@ std::unique_ptr<WebSocketConnection> WebSocketConnection::start(WebSocketAddress
   return std::make_unique<WinHttpConnection>(std::move(address), events);
 }
 
+// WinHTTP looks names up itself, within the session's resolve time-out.
+bool replaceWebSocketNameLookup(WebSocketNameLookup) {
+  return false;
+}
+
 // WinHTTP checks certificates against the system's store, which a test does not change.
 bool trustWebSocketCertificateAuthority(std::string_view) {
   return false;
