@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 namespace vantor::testing {
@@ -70,7 +71,7 @@ struct HttpTestServer::Impl {
   }
 
   http::response<http::string_body> answer(const http::request<http::string_body>& request,
-                                           int& delayMs) {
+                                           CannedResponse& canned) {
     RecordedRequest recorded;
     recorded.method = std::string(request.method_string());
     recorded.target = std::string(request.target());
@@ -78,8 +79,7 @@ struct HttpTestServer::Impl {
       recorded.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }
     recorded.body = request.body();
-    CannedResponse canned = responseFor(recorded.target);
-    delayMs = canned.delayMs;
+    canned = responseFor(recorded.target);
 
     http::response<http::string_body> response;
     response.version(11);
@@ -122,15 +122,35 @@ struct HttpTestServer::Impl {
     for (;;) {
       http::request<http::string_body> request;
       co_await http::async_read(stream, buffer, request, asio::use_awaitable);
-      int delayMs = 0;
-      http::response<http::string_body> response = answer(request, delayMs);
-      if (delayMs > 0) {
-        asio::steady_timer timer(io, std::chrono::milliseconds(delayMs));
+      CannedResponse canned;
+      http::response<http::string_body> response = answer(request, canned);
+      if (canned.delayMs > 0) {
+        asio::steady_timer timer(io, std::chrono::milliseconds(canned.delayMs));
         co_await timer.async_wait(asio::use_awaitable);
       }
       http::serializer<false, http::string_body> serializer(response);
       if (request.method() == http::verb::head) {
         co_await http::async_write_header(stream, serializer, asio::use_awaitable);
+      } else if (canned.trickleMs > 0) {
+        co_await http::async_write_header(stream, serializer, asio::use_awaitable);
+        for (char byte : response.body()) {
+          co_await asio::async_write(stream, asio::buffer(&byte, 1), asio::use_awaitable);
+          asio::steady_timer timer(io, std::chrono::milliseconds(canned.trickleMs));
+          co_await timer.async_wait(asio::use_awaitable);
+        }
+      } else if (canned.chunked && !canned.trailers.empty()) {
+        co_await http::async_write_header(stream, serializer, asio::use_awaitable);
+        std::string tail = response.body().empty() ? std::string() : [&] {
+          char size[32];
+          std::snprintf(size, sizeof(size), "%zx\r\n", response.body().size());
+          return size + response.body() + "\r\n";
+        }();
+        tail += "0\r\n";
+        for (const auto& [name, value] : canned.trailers) {
+          tail += name + ": " + value + "\r\n";
+        }
+        tail += "\r\n";
+        co_await asio::async_write(stream, asio::buffer(tail), asio::use_awaitable);
       } else {
         co_await http::async_write(stream, serializer, asio::use_awaitable);
       }
