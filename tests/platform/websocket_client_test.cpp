@@ -307,7 +307,9 @@ TEST(WebSocketClientFailureTest, FailedConnectsGiveAReason) {
     EXPECT_FALSE(client.connect(c.address, true, &reason));
     EXPECT_TRUE(startsWith(reason, c.reasonStart)) << reason;
     if (!c.address.empty()) {
-      EXPECT_GT(reason.size(), c.reasonStart.size());
+      // A readable detail, not only an error number.
+      std::string detail = reason.substr(c.reasonStart.size());
+      EXPECT_NE(detail.find_first_not_of("0123456789() "), std::string::npos) << reason;
     }
     EXPECT_EQ(client.getConnectStatus(), kWebSocketNotConnected);
     EXPECT_TRUE(events.waitFor([&](auto& e) { return e.connectFailedLocked() == failures + 1; }));
