@@ -88,6 +88,45 @@ std::string_view trimBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; });
+}
+
+// True when every non-ASCII byte belongs to a two-byte GBK character: only
+// then does the Windows build (which reads response headers through code page
+// 936) see the same bytes as the native one.
+bool isGbkText(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      continue;
+    }
+    if (c == 0x80 || c == 0xFF || i + 1 == text.size()) {
+      return false;
+    }
+    auto trail = static_cast<unsigned char>(text[++i]);
+    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Header values go out trimmed. WinHTTP re-encodes non-ASCII header bytes
+// (Wine as UTF-8), so a header holding any is left out in both builds, except
+// the Referer, a URL, whose non-ASCII bytes are percent-encoded like the URL's.
+void prepareHeaders(HttpTransportRequest& request) {
+  for (auto& header : request.headers) {
+    header.second = std::string(trimBlanks(header.second));
+    if (equalIgnoringAsciiCase(header.first, "Referer")) {
+      header.second = percentEncodeNonAscii(header.second);
+    }
+  }
+  std::erase_if(request.headers, [](const auto& header) {
+    return !isAscii(header.first) || !isAscii(header.second);
+  });
+}
+
 bool isRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -140,9 +179,7 @@ HttpTransportResponse sendHttpRequest(HttpSession& session, const HttpTransportR
   const Clock::time_point deadline =
       Clock::now() + std::chrono::milliseconds(std::max(0, request.deadlineMs));
   HttpTransportRequest hop = request;
-  for (auto& header : hop.headers) {
-    header.second = std::string(trimBlanks(header.second));
-  }
+  prepareHeaders(hop);
   std::optional<HttpUrl> url = parseHttpUrl(hop.url);
   if (!url || !acceptableUrl(hop.url, *url)) {
     return {};
@@ -162,8 +199,10 @@ HttpTransportResponse sendHttpRequest(HttpSession& session, const HttpTransportR
     if (!response.complete || !request.followRedirects || !isRedirect(response.status)) {
       return response;
     }
-    std::optional<std::string> next =
-        resolveHttpLocation(hop.url, headerField(response.headers, "Location"));
+    std::string location = headerField(response.headers, "Location");
+    std::optional<std::string> next = !location.empty() && isGbkText(location)
+                                          ? resolveHttpLocation(hop.url, location)
+                                          : std::nullopt;
     std::optional<HttpUrl> nextUrl = next ? parseHttpUrl(*next) : std::nullopt;
     if (!nextUrl || hasLineBreak(*next) || !acceptableUrl(*next, *nextUrl) ||
         (url->secure && !nextUrl->secure)) {

@@ -160,6 +160,23 @@ TEST_F(HttpRequestTest, CookiePrefixIsRemovedFromTheCallersText) {
   EXPECT_EQ(responseCookies, "a=1");
 }
 
+// The same bytes in both builds, the Windows one under code page 936.
+TEST_F(HttpRequestTest, NonAsciiTextsTravelAlikeInBothBuilds) {
+  std::string cookies = "昵称=小明";
+  CannedResponse setting;
+  setting.headers = {{"Set-Cookie", "sid=1; path=/"}};
+  server_.respond("/%D2%B3", setting);
+  httpRequest(server_.url("/页?q=中"),
+              {.requestCookies = &cookies, .extraHeaders = "X-Name: 名\r\nX-Plain: p"});
+  RecordedRequest seen = server_.lastRequest();
+  EXPECT_EQ(seen.target, "/%D2%B3?q=%D6%D0");
+  EXPECT_EQ(seen.header("Referer"), server_.url("/%D2%B3?q=%D6%D0"));
+  EXPECT_EQ(seen.headerCount("Cookie"), 0);
+  EXPECT_EQ(seen.headerCount("X-Name"), 0);
+  EXPECT_EQ(seen.header("X-Plain"), "p");
+  EXPECT_EQ(cookies, "sid=1; 昵称=小明");
+}
+
 TEST_F(HttpRequestTest, TheFormsCollectResponseCookiesDifferently) {
   CannedResponse setting;
   setting.headers = {

@@ -120,12 +120,19 @@ std::string queryHeaderLines(HINTERNET request) {
     return {};
   }
   std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
+  DWORD bufferSize = static_cast<DWORD>(raw.size() * sizeof(wchar_t));
   if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
-                           raw.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
+                           raw.data(), &bufferSize, WINHTTP_NO_HEADER_INDEX)) {
     return {};
   }
-  raw.resize(size / sizeof(wchar_t));
+  raw.resize(wcsnlen(raw.data(), bufferSize / sizeof(wchar_t)));
   std::string text = narrow(raw);
+  // Wine ends the raw text early after a non-ASCII byte, losing the rest of
+  // that line and every later one: a line that is not whole is not kept.
+  if (text.size() < 4 || text.compare(text.size() - 4, 4, "\r\n\r\n") != 0) {
+    size_t lastLineEnd = text.rfind("\r\n");
+    text.erase(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 2);
+  }
   size_t firstLineEnd = text.find("\r\n");
   text.erase(0, firstLineEnd == std::string::npos ? text.size() : firstLineEnd + 2);
   while (text.size() >= 4 && text.compare(text.size() - 4, 4, "\r\n\r\n") == 0) {
