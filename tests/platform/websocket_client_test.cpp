@@ -246,6 +246,11 @@ TEST_F(WebSocketClientTest, TooLargeMessageClosesTheConnection) {
 TEST_F(WebSocketClientTest, AnswersPings) {
   connectToServer();
   EXPECT_TRUE(server_.ping());
+#if !defined(_WIN32)
+  // Wine's WinHTTP drops the connection (close 1006) on a ping with a
+  // payload, which servers send by default: Wine's fault, so only here.
+  EXPECT_TRUE(server_.pingWith("keep-alive 1"));
+#endif
   EXPECT_EQ(client_.getConnectStatus(), kWebSocketConnected);
 }
 
@@ -279,6 +284,10 @@ TEST_F(WebSocketClientTest, CloseInsideTheMessageHandler) {
   EXPECT_EQ(client_.getConnectStatus(), kWebSocketConnected);
 }
 
+// Two failing servers are left out here for Wine's sake (Wine's faults, not
+// the client's): Wine's WinHTTP accepts a wrong Sec-WebSocket-Accept, and a
+// partial response head followed by a stall with a receive time-out crashes
+// inside Wine's winhttp.dll. The silent server below sends no head at all.
 TEST(WebSocketClientFailureTest, FailedConnectsGiveAReason) {
   std::string refusedAddress;
   {
