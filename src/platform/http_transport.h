@@ -15,8 +15,11 @@
 // and query (and of a redirect's Location) travel percent-encoded as the bytes
 // they are, GBK for the plugin's own texts; a URL holding a blank, a tab or
 // another control byte, or a host outside ASCII, is refused. Header values go
-// out without the blanks around them. The response headers are those of the
-// head: trailers after a chunked body are not among them.
+// out without the blanks around them; a request header holding a non-ASCII
+// byte is not sent (WinHTTP would re-encode it), except the Referer, whose
+// non-ASCII bytes are percent-encoded like a URL's. A Location whose bytes are
+// no GBK text is not followed. The response headers are those of the head,
+// with the server's bytes: trailers after a chunked body are not among them.
 //
 // A request whose set-up fails (a proxy or credential setting the client
 // refuses, an unparsable or refused URL, CR or LF in the URL or a header) is
@@ -37,8 +40,8 @@ namespace vantor::platform {
 
 inline constexpr int kHttpMaxRedirects = 10;
 
-// The client's own time-outs: no limit on name resolution, 60 s to connect,
-// 30 s for each send and each receive.
+// The client's own time-outs, set explicitly in both builds: no limit on name
+// resolution, 60 s to connect, 30 s for each send and each receive.
 inline constexpr int kHttpClientTimeouts = -1;
 
 struct HttpTransportRequest {
