@@ -379,6 +379,44 @@ TEST(WebSocketClientFailureTest, CloseEndsABlockingConnect) {
   EXPECT_EQ(events.connected(), 0);
 }
 
+// A close that comes while a connect is still setting up (here: while it ends
+// the earlier connection, whose disconnected handler holds it) ends that
+// connect too, instead of being lost.
+TEST(WebSocketClientFailureTest, CloseBeforeTheAttemptIsRegisteredIsNotLost) {
+  WebSocketTestServer server;
+  WebSocketTestServer silent(WebSocketTestServer::Behaviour::kSilent);
+  WebSocketClient client;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inHandler = false, closed = false;
+  client.init(nullptr, nullptr, nullptr, [&] {
+    std::unique_lock lock(mutex);
+    inHandler = true;
+    changed.notify_all();
+    changed.wait_for(lock, 20s, [&] { return closed; });
+  });
+  std::string reason;
+  ASSERT_TRUE(client.connect(server.address(), true, &reason)) << reason;
+
+  bool connected = true;
+  std::thread connecting([&] { connected = client.connect(silent.address(), true, &reason); });
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return inHandler; }));
+  }
+  client.close();
+  {
+    std::lock_guard lock(mutex);
+    closed = true;
+    changed.notify_all();
+  }
+  connecting.join();
+  EXPECT_FALSE(connected);
+  EXPECT_EQ(reason, kWebSocketCutShort);
+  EXPECT_EQ(client.getConnectStatus(), kWebSocketNotConnected);
+  client.init(nullptr, nullptr, nullptr, nullptr);
+}
+
 TEST(WebSocketClientFailureTest, NonBlockingConnectReportsThroughHandlers) {
   WebSocketTestServer server;
   WebSocketClient client;
