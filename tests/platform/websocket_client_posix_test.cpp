@@ -137,11 +137,12 @@ TEST_F(WebSocketClientLookupTest, TheDeadlineDoesNotWaitForAHangingLookup) {
 // neither it nor the connect waits for the lookup.
 TEST_F(WebSocketClientLookupTest, CloseDuringAHangingLookupEndsTheConnectAtOnce) {
   WebSocketClient client;
-  for (int round = 1; round <= 20; ++round) {
+  for (int round = 1; round <= 10; ++round) {
     bool connected = true;
     std::string reason;
-    std::thread connecting(
-        [&] { connected = client.connect("wss://hanging.test/?key=k", true, &reason); });
+    // wss:// loads the system's certificates on the way, before the lookup.
+    std::string address = round % 2 == 0 ? "wss://hanging.test/?key=k" : "ws://hanging.test/";
+    std::thread connecting([&] { connected = client.connect(address, true, &reason); });
     ASSERT_TRUE(hanging_->waitForStarts(round));
     client.close();
     connecting.join();
