@@ -370,7 +370,8 @@ TEST_F(HttpTransportTest, HeaderValuesGoOutTrimmed) {
   HttpTransportRequest request = get("/h");
   request.headers = {{"Cookie", "  sid=abc "}, {"X-Blank", "   "}};
   ASSERT_TRUE(send(request).complete);
-  EXPECT_EQ(server_.lastRequest().header("Cookie"), "sid=abc");
+  EXPECT_NE(server_.lastRequest().head.find("\r\nCookie: sid=abc\r\n"), std::string::npos)
+      << server_.lastRequest().head;
   EXPECT_EQ(server_.lastRequest().headerCount("X-Blank"), 0);
 }
 

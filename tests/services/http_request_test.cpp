@@ -156,6 +156,9 @@ TEST_F(HttpRequestTest, CookiePrefixIsRemovedFromTheCallersText) {
   httpRequest(server_.url("/plain"),
               {.requestCookies = &cookies, .responseCookies = &responseCookies});
   EXPECT_EQ(server_.lastRequest().header("Cookie"), "a=1");
+  // Removing the prefix leaves a blank before the value; the wire has one only.
+  EXPECT_NE(server_.lastRequest().head.find("\r\nCookie: a=1\r\n"), std::string::npos)
+      << server_.lastRequest().head;
   EXPECT_EQ(cookies, "a=1");
   EXPECT_EQ(responseCookies, "a=1");
 }

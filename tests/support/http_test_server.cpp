@@ -71,8 +71,9 @@ struct HttpTestServer::Impl {
   }
 
   http::response<http::string_body> answer(const http::request<http::string_body>& request,
-                                           CannedResponse& canned) {
+                                           std::string head, CannedResponse& canned) {
     RecordedRequest recorded;
+    recorded.head = std::move(head);
     recorded.method = std::string(request.method_string());
     recorded.target = std::string(request.target());
     for (const auto& field : request) {
@@ -118,12 +119,17 @@ struct HttpTestServer::Impl {
 
   template <typename Stream>
   asio::awaitable<void> serve(Stream& stream) {
-    beast::flat_buffer buffer;
+    asio::streambuf buffer;
     for (;;) {
       http::request<http::string_body> request;
+      // The head's bytes stay in the buffer for the parser.
+      std::size_t headEnd =
+          co_await asio::async_read_until(stream, buffer, "\r\n\r\n", asio::use_awaitable);
+      std::string head(asio::buffers_begin(buffer.data()),
+                       asio::buffers_begin(buffer.data()) + static_cast<std::ptrdiff_t>(headEnd));
       co_await http::async_read(stream, buffer, request, asio::use_awaitable);
       CannedResponse canned;
-      http::response<http::string_body> response = answer(request, canned);
+      http::response<http::string_body> response = answer(request, std::move(head), canned);
       if (canned.delayMs > 0) {
         asio::steady_timer timer(io, std::chrono::milliseconds(canned.delayMs));
         co_await timer.async_wait(asio::use_awaitable);

@@ -27,6 +27,7 @@ struct RecordedRequest {
   std::string target;
   HttpHeaderList headers;
   std::string body;
+  std::string head;  // the request line and header lines, as the bytes arrived
 
   // Returns the value of the first header named `name` (letter case ignored),
   // or empty.
