@@ -107,7 +107,7 @@ TEST(ShareNoteServiceTest, AnswersOverTlsOnlyWithItsAuthorityTrusted) {
   const std::string address = "ws://127.0.0.1:1/relay?from=note&key=";
   service.setAddress(address);
   stranger.setAddress(address);
-  TrustedAuthority authority(service.front());
+  testing::TrustedAuthority authority(service.front());
   ASSERT_TRUE(authority.installed());
 #if !defined(_WIN32)
   for (const auto& [name, value] : authority.hostEnvironment())

@@ -33,10 +33,6 @@ std::filesystem::path testPluginLibrary() {
   return fromBuild(VANTOR_E2E_TEST_PLUGIN);
 }
 
-std::filesystem::path tlsFrontProgram() {
-  return fromBuild(VANTOR_E2E_TLS_FRONT);
-}
-
 std::string utf8Path(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());

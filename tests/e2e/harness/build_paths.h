@@ -17,8 +17,6 @@ std::filesystem::path simulatedHostProgram();
 std::filesystem::path pluginLibrary();
 // The small library of tools/test_plugin, for the harness's own tests.
 std::filesystem::path testPluginLibrary();
-// The TLS front (tools/tls_front), a Linux program in both builds.
-std::filesystem::path tlsFrontProgram();
 
 // Returns `path` as UTF-8 bytes.
 std::string utf8Path(const std::filesystem::path& path);

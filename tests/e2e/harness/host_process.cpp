@@ -106,8 +106,8 @@ HostProcess::HostProcess(HostFlavour flavour, Options options) : flavour_(flavou
   // they must: that is no leak of the scenario's.
   options.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
 #endif
-  child_ = std::make_unique<ChildProcess>(program, std::vector<std::string>{}, runDirectory_,
-                                          options.environment);
+  child_ = std::make_unique<testing::ChildProcess>(program, std::vector<std::string>{},
+                                                   runDirectory_, options.environment);
   if (!child_->started()) {
     child_.reset();
     return;

@@ -36,7 +36,7 @@
 #include <utility>
 #include <vector>
 
-#include "harness/child_process.h"
+#include "support/child_process.h"
 
 namespace vantor::e2e {
 
@@ -165,7 +165,7 @@ class HostProcess {
 
   HostFlavour flavour_;
   std::filesystem::path runDirectory_;
-  std::unique_ptr<ChildProcess> child_;
+  std::unique_ptr<testing::ChildProcess> child_;
   std::thread reader_;
   std::string apiText_;
 

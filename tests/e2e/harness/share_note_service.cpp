@@ -24,7 +24,7 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 }  // namespace
 
 ShareNoteService::ShareNoteService() : server_(std::make_unique<testing::HttpTestServer>()) {
-  front_ = std::make_unique<TlsFront>(static_cast<std::uint16_t>(server_->port()));
+  front_ = std::make_unique<testing::TlsFront>(static_cast<std::uint16_t>(server_->port()));
   apply();
 }
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "harness/tls_front.h"
 #include "support/http_test_server.h"
+#include "support/tls_front.h"
 
 namespace vantor::e2e {
 
@@ -41,7 +41,7 @@ class ShareNoteService {
   bool ready() const { return front_ && front_->ready(); }
   // "localhost:<port>", the value for `shareNoteHost`.
   std::string host() const;
-  const TlsFront& front() const { return *front_; }
+  const testing::TlsFront& front() const { return *front_; }
 
   // The relay address that the normal reply carries (ASCII).
   void setAddress(std::string address);
@@ -63,7 +63,7 @@ class ShareNoteService {
   void apply();
 
   std::unique_ptr<testing::HttpTestServer> server_;
-  std::unique_ptr<TlsFront> front_;
+  std::unique_ptr<testing::TlsFront> front_;
   std::string address_;
   Mode mode_ = Mode::kNormal;
   int slowMs_ = 0;

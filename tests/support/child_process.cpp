@@ -1,4 +1,4 @@
-#include "harness/child_process.h"
+#include "support/child_process.h"
 
 #include <thread>
 
@@ -14,7 +14,7 @@
 extern char** environ;
 #endif
 
-namespace vantor::e2e {
+namespace vantor::testing {
 
 #if defined(_WIN32)
 
@@ -249,4 +249,4 @@ void ChildProcess::kill() {
 
 #endif
 
-}  // namespace vantor::e2e
+}  // namespace vantor::testing

@@ -11,8 +11,8 @@
 // reads through SSL_CERT_FILE (hostEnvironment()).
 //
 // Thread-safe after construction: the accessors only read.
-#ifndef VANTOR_TESTS_E2E_HARNESS_TLS_FRONT_H_
-#define VANTOR_TESTS_E2E_HARNESS_TLS_FRONT_H_
+#ifndef VANTOR_TESTS_SUPPORT_TLS_FRONT_H_
+#define VANTOR_TESTS_SUPPORT_TLS_FRONT_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -21,9 +21,13 @@
 #include <utility>
 #include <vector>
 
-namespace vantor::e2e {
+namespace vantor::testing {
 
 class ChildProcess;
+
+// The TLS front program (tools/tls_front); in the Windows build, Wine's path
+// of it (drive Z: is the Linux root).
+std::filesystem::path tlsFrontProgram();
 
 class TlsFront {
  public:
@@ -72,6 +76,6 @@ class TrustedAuthority {
 #endif
 };
 
-}  // namespace vantor::e2e
+}  // namespace vantor::testing
 
-#endif  // VANTOR_TESTS_E2E_HARNESS_TLS_FRONT_H_
+#endif  // VANTOR_TESTS_SUPPORT_TLS_FRONT_H_

@@ -1,4 +1,4 @@
-#include "harness/tls_front.h"
+#include "support/tls_front.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -9,15 +9,14 @@
 #include <istream>
 #include <random>
 
-#include "harness/build_paths.h"
-#include "harness/child_process.h"
+#include "support/child_process.h"
 
 #if defined(_WIN32)
 #include <wincrypt.h>
 #include <windows.h>
 #endif
 
-namespace vantor::e2e {
+namespace vantor::testing {
 namespace {
 
 namespace net = boost::asio;
@@ -52,6 +51,18 @@ std::string fromHex(const std::string& hex) {
 }
 
 }  // namespace
+
+std::filesystem::path tlsFrontProgram() {
+  const std::u8string_view linuxPath = VANTOR_TLS_FRONT;
+#if defined(_WIN32)
+  std::u8string windows = u8"Z:";
+  for (char8_t c : linuxPath)
+    windows += c == u8'/' ? u8'\\' : c;
+  return std::filesystem::path(windows);
+#else
+  return std::filesystem::path(linuxPath);
+#endif
+}
 
 // The front's control connection: it ends the program when it closes.
 struct TlsFront::Control {
@@ -184,4 +195,4 @@ std::vector<std::pair<std::string, std::string>> TrustedAuthority::hostEnvironme
 
 #endif
 
-}  // namespace vantor::e2e
+}  // namespace vantor::testing

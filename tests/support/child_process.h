@@ -4,8 +4,8 @@
 //
 // Thread-safe for one writer and one reader at a time; the object kills the
 // program when it is destroyed while the program still runs.
-#ifndef VANTOR_TESTS_E2E_HARNESS_CHILD_PROCESS_H_
-#define VANTOR_TESTS_E2E_HARNESS_CHILD_PROCESS_H_
+#ifndef VANTOR_TESTS_SUPPORT_CHILD_PROCESS_H_
+#define VANTOR_TESTS_SUPPORT_CHILD_PROCESS_H_
 
 #include <chrono>
 #include <filesystem>
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace vantor::e2e {
+namespace vantor::testing {
 
 class ChildProcess {
  public:
@@ -53,6 +53,6 @@ class ChildProcess {
 #endif
 };
 
-}  // namespace vantor::e2e
+}  // namespace vantor::testing
 
-#endif  // VANTOR_TESTS_E2E_HARNESS_CHILD_PROCESS_H_
+#endif  // VANTOR_TESTS_SUPPORT_CHILD_PROCESS_H_
