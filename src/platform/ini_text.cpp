@@ -247,6 +247,21 @@ bool setValue(std::string* text, std::string_view section, std::string_view key,
   return true;
 }
 
+bool setValues(std::string* text, std::string_view section, std::span<const Entry> entries) {
+  if (entries.empty() || sectionName(section).empty()) {
+    return false;
+  }
+  for (const Entry& entry : entries) {
+    if (keyName(entry.key).empty()) {
+      return false;
+    }
+  }
+  for (const Entry& entry : entries) {
+    setValue(text, section, entry.key, entry.value);
+  }
+  return true;
+}
+
 bool removeEntry(std::string* text, std::string_view section, std::string_view key) {
   section = sectionName(section);
   key = keyName(key);

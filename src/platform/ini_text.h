@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,17 @@ std::optional<std::string> findValue(std::string_view text, std::string_view sec
 // Returns false, leaving `text` unchanged, when a name is empty or refused.
 bool setValue(std::string* text, std::string_view section, std::string_view key,
               std::string_view value);
+
+// One key and its value, for setValues.
+struct Entry {
+  std::string_view key;
+  std::string_view value;
+};
+
+// Sets every entry of `entries` in `section`, in order, giving the same text as
+// setValue called for each in turn. Returns false, leaving `text` unchanged,
+// when `entries` is empty or the section or any key is empty or refused.
+bool setValues(std::string* text, std::string_view section, std::span<const Entry> entries);
 
 // Takes the line of `key` in `section` out of `text`, with its line break. A
 // missing section is added, as a line of its own with no entry; a missing entry
