@@ -13,6 +13,8 @@
 //                               mode "n": answer "R ok <result> <microseconds>",
 //                               mode "t": the same and then the text at the
 //                               result address (or "~" for a null result)
+//   busy <ms> call ...          first keep the command thread busy for <ms>
+//                               (no window messages served), then call
 //   api                         "R ok <decimal address of the API routine>"
 //   sep <text>                  the host's field separator for the records
 //   reply <number> <text>       script the reply for a call number
@@ -411,6 +413,15 @@ Outcome runCommand(const std::string& line) {
     if (auto failure = loadLibrary(*path))
       return error(*failure);
     return {"ok"};
+  }
+  if (verb == "busy" && words.size() >= 5 && words[2] == "call") {
+    // Keeps the command thread from its window messages for a while, then
+    // runs the call (the next command is taken without serving any).
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(std::string(words[1]))));
+    std::string rest;
+    for (size_t i = 2; i < words.size(); ++i)
+      rest += (i > 2 ? " " : "") + std::string(words[i]);
+    return runCommand(rest);
   }
   if (verb == "call" && words.size() >= 4 && (words[1] == "n" || words[1] == "t")) {
     std::optional<std::string> name;

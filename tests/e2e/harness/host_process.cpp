@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "harness/build_paths.h"
+#include "platform/codec.h"
 
 namespace vantor::e2e {
 namespace {
@@ -231,8 +232,21 @@ bool HostProcess::freeLibrary() {
 EntryResult HostProcess::call(std::string_view gbkName,
                               const std::vector<std::optional<std::string>>& arguments,
                               bool readText, std::chrono::milliseconds timeout) {
+  return callWith("", gbkName, arguments, readText, timeout);
+}
+
+EntryResult HostProcess::callAfterBusyPause(
+    std::chrono::milliseconds busy, std::string_view gbkName,
+    const std::vector<std::optional<std::string>>& arguments, std::chrono::milliseconds timeout) {
+  return callWith("busy " + std::to_string(busy.count()) + " ", gbkName, arguments, false,
+                  timeout + busy);
+}
+
+EntryResult HostProcess::callWith(const std::string& prefix, std::string_view gbkName,
+                                  const std::vector<std::optional<std::string>>& arguments,
+                                  bool readText, std::chrono::milliseconds timeout) {
   std::string line =
-      std::string("call ") + (readText ? "t " : "n ") + hostToken(std::string(gbkName));
+      prefix + std::string("call ") + (readText ? "t " : "n ") + hostToken(std::string(gbkName));
   for (const auto& argument : arguments)
     line += " " + hostToken(argument);
   EntryResult result;
@@ -271,20 +285,46 @@ std::string HostProcess::robotKey(
   return json + "}";
 }
 
+std::string_view HostProcess::initName() const {
+  return flavour_ == HostFlavour::kBee ? kBeeInit : kCzInit;
+}
+
+std::string_view HostProcess::enableName() const {
+  return flavour_ == HostFlavour::kBee ? kBeeEnable : kCzEnable;
+}
+
+std::string_view HostProcess::disableName() const {
+  return flavour_ == HostFlavour::kBee ? kBeeDisable : kCzDisable;
+}
+
+std::string_view HostProcess::unloadName() const {
+  return flavour_ == HostFlavour::kBee ? kBeeUnload : kCzUnload;
+}
+
 EntryResult HostProcess::init() {
-  return call(flavour_ == HostFlavour::kBee ? kBeeInit : kCzInit, {robotKey()}, true);
+  return call(initName(), {robotKey()}, true);
 }
 
 EntryResult HostProcess::enable() {
-  return call(flavour_ == HostFlavour::kBee ? kBeeEnable : kCzEnable, {robotKey()});
+  return call(enableName(), {robotKey()});
 }
 
 EntryResult HostProcess::disable() {
-  return call(flavour_ == HostFlavour::kBee ? kBeeDisable : kCzDisable, {robotKey()});
+  return call(disableName(), {robotKey()});
 }
 
 EntryResult HostProcess::unload() {
-  return call(flavour_ == HostFlavour::kBee ? kBeeUnload : kCzUnload, {robotKey()});
+  return call(unloadName(), {robotKey()});
+}
+
+std::string HostProcess::gbkDataPath(std::string_view gbkName) const {
+#if defined(_WIN32)
+  const std::wstring wide = dataDirectory().wstring();
+  std::string folder = platform::utf16ToCodePage(std::u16string(wide.begin(), wide.end()));
+#else
+  std::string folder = platform::utf8ToGbk(dataDirectory().string());
+#endif
+  return folder + "\\" + std::string(gbkName);
 }
 
 void HostProcess::setReply(int callNumber, std::optional<std::string> reply) {

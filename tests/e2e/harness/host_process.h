@@ -113,6 +113,13 @@ class HostProcess {
                    const std::vector<std::optional<std::string>>& arguments, bool readText = false,
                    std::chrono::milliseconds timeout = kWait);
 
+  // The same, after keeping the host's command thread busy for `busy` without
+  // serving its window messages: a host call that needs that thread (see
+  // routeThroughWindowThread) then waits until the export serves them.
+  EntryResult callAfterBusyPause(std::chrono::milliseconds busy, std::string_view gbkName,
+                                 const std::vector<std::optional<std::string>>& arguments,
+                                 std::chrono::milliseconds timeout = kWait);
+
   // The routine's address as the host writes it into the key's "api".
   std::string apiText() const { return apiText_; }
   // A RobotKey JSON text naming the host's routine, with "plugin_id",
@@ -126,6 +133,15 @@ class HostProcess {
   EntryResult enable();
   EntryResult disable();
   EntryResult unload();
+  // The GBK names of this host's lifecycle exports.
+  std::string_view initName() const;
+  std::string_view enableName() const;
+  std::string_view disableName() const;
+  std::string_view unloadName() const;
+
+  // The GBK path text of a file of the data folder, as the plugin names it
+  // (for platform::IniFile and the files layer).
+  std::string gbkDataPath(std::string_view gbkName) const;
 
   // Scripts the host's reply for `callNumber`; nullopt answers with a null pointer.
   void setReply(int callNumber, std::optional<std::string> reply);
@@ -159,6 +175,9 @@ class HostProcess {
  private:
   std::optional<std::string> command(const std::string& line,
                                      std::chrono::milliseconds timeout = kWait);
+  EntryResult callWith(const std::string& prefix, std::string_view gbkName,
+                       const std::vector<std::optional<std::string>>& arguments, bool readText,
+                       std::chrono::milliseconds timeout);
   void readOutput();
   void takeLine(const std::string& line);
   size_t countLogsLocked(std::string_view gbkPrefix) const;  // REQUIRES: lock_ held
