@@ -1,5 +1,5 @@
-// wss:// against the loopback server: native backend only, since the Windows
-// run has no TLS server (and WinHTTP trusts only the system's store).
+// wss:// against the loopback server on the native backend, whose trust is
+// the test hook (the Windows backend's is websocket_client_wss_win32_test.cpp).
 #if !defined(_WIN32)
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
 
@@ -155,6 +156,9 @@ bool configure(CURL* easy, const HttpTransportRequest& request, CurlList& header
     if (!testAuthorityPath().empty()) {
       set(curl_easy_setopt(easy, CURLOPT_CAINFO, testAuthorityPath().c_str()));
       set(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
+    } else if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != 0) {
+      // libcurl's built-in bundle path would hide OpenSSL's own variable.
+      set(curl_easy_setopt(easy, CURLOPT_CAINFO, file));
     }
   }
   if (request.method == "HEAD") {
