@@ -39,8 +39,10 @@ bool HostContext::isTrustedRoutine(uintptr_t address) const {
 }
 
 HostContext& hostContext() {
-  static HostContext context;
-  return context;
+  // Never destroyed: the plugin's threads may still log while static
+  // destructors run at process exit (a host that unloads without a disable).
+  static HostContext* const context = new HostContext();
+  return *context;
 }
 
 }  // namespace vantor::host

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include <string>
@@ -32,11 +33,28 @@ inline constexpr std::string_view kTestAppId = "102030";
 // The recording host routine; one process-wide recording.
 class RecordingHost {
  public:
+  using Hook = std::function<void(const std::string& request)>;
+
   static const char* VANTOR_HOST_API_CALL answer(const char* request) {
     RecordingHost& host = instance();
-    std::lock_guard<std::mutex> hold(host.lock_);
-    host.requests_.emplace_back(request != nullptr ? request : "");
+    const std::string text = request != nullptr ? request : "";
+    Hook hook;
+    {
+      std::lock_guard<std::mutex> hold(host.lock_);
+      host.requests_.push_back(text);
+      hook = host.hook_;
+    }
+    // A host may call the plugin back from inside one of its calls.
+    if (hook) {
+      hook(text);
+    }
     return "";
+  }
+
+  // Runs `hook` on every later request, on the calling thread (empty: none).
+  void setHook(Hook hook) {
+    std::lock_guard<std::mutex> hold(lock_);
+    hook_ = std::move(hook);
   }
 
   static RecordingHost& instance() {
@@ -51,6 +69,7 @@ class RecordingHost {
   void clearRequests() {
     std::lock_guard<std::mutex> hold(lock_);
     requests_.clear();
+    hook_ = nullptr;
   }
   uintptr_t routineAddress() const { return reinterpret_cast<uintptr_t>(&answer); }
   std::string apiText() const { return std::to_string(routineAddress()); }
@@ -58,6 +77,7 @@ class RecordingHost {
  private:
   mutable std::mutex lock_;
   std::vector<std::string> requests_;
+  Hook hook_;
 };
 
 // Returns the fields of `request` between the cz separators.

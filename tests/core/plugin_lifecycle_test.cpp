@@ -135,6 +135,45 @@ TEST_F(PluginLifecycleTest, ADisableFromAPoolTaskDoesNotWaitForItself) {
   EXPECT_TRUE(eventually([] { return !isHeartbeatRunning() && !poolRunning(); }));
 }
 
+TEST_F(PluginLifecycleTest, ADisableCalledBackOnTheHeartbeatWhileTheHostDisablesEndsBoth) {
+  initInScratch(host::HostKind::kCz);
+  std::atomic<bool> hostDisabling{false};
+  std::atomic<bool> calledBack{false};
+  host_.setHook([&](const std::string& request) {
+    if (request.find("(心跳)->") == std::string::npos || calledBack.exchange(true)) {
+      return;
+    }
+    // The host disables on its own thread meanwhile and waits for the
+    // heartbeat; a disable here that waited too would never return.
+    eventually([&] { return hostDisabling.load(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    disablePlugin(host::HostKind::kCz, {});
+  });
+  enablePlugin(host::HostKind::kCz, robotKey());
+  ASSERT_TRUE(eventually([] { return isHeartbeatRunning(); }));
+  hostDisabling.store(true);
+  disablePlugin(host::HostKind::kCz, {});
+  host_.setHook(nullptr);
+  EXPECT_TRUE(calledBack.load());
+  EXPECT_FALSE(isHeartbeatRunning());
+  EXPECT_FALSE(poolRunning());
+}
+
+TEST_F(PluginLifecycleTest, ADisableCalledBackOnTheHeartbeatAloneStillStopsEverything) {
+  initInScratch(host::HostKind::kCz);
+  std::atomic<bool> calledBack{false};
+  host_.setHook([&](const std::string& request) {
+    if (request.find("(心跳)->") != std::string::npos && !calledBack.exchange(true)) {
+      disablePlugin(host::HostKind::kCz, {});
+    }
+  });
+  enablePlugin(host::HostKind::kCz, robotKey());
+  EXPECT_TRUE(eventually([&] { return calledBack.load(); }));
+  // The heartbeat ends and closes the pool and the link itself.
+  EXPECT_TRUE(eventually([] { return !isHeartbeatRunning() && !poolRunning(); }));
+  host_.setHook(nullptr);
+}
+
 TEST_F(PluginLifecycleTest, UnloadIsADisable) {
   initInScratch(host::HostKind::kCz);
   enablePlugin(host::HostKind::kCz, robotKey());
