@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs a Windows test program under Wine on a virtual X display of its own.
-# Usage: run_with_display.sh <wine> <program.exe> <screenshot folder> <wine prefix>
+# Usage: run_with_display.sh <wine> <program.exe> <screenshot folder> <wine prefix> <plugin folder>
 #
+# The program runs from a temporary folder of its own, as a host executable
+# would, so the plugin's data folder it makes there goes with it.
 # The program gets its own Wine prefix, so its windows use a display driver
 # even while the other tests' Wine server runs without one. The prefix is set
 # up once: Wine draws the window frames itself (no window manager runs on the
@@ -11,20 +13,30 @@
 # so a text shown through an ANSI function would show up garbled.
 # Exits 77 (skipped) when xvfb-run is not installed.
 set -eu
-wine=$1 program=$2 shots=$3 prefix=$4
+wine=$1 program=$2 shots=$3 prefix=$4 plugin=$5
 
 if ! command -v xvfb-run >/dev/null 2>&1; then
   echo "settings GUI test skipped: xvfb-run is missing (Debian package xvfb, see scripts/setup)"
   exit 77
 fi
 
+windows_path() {
+  printf 'Z:%s' "$(cd "$1" && pwd)" | tr / '\\'
+}
+
 mkdir -p "$shots" "$prefix"
+run=$(mktemp -d)
+trap 'rm -rf "$run"' EXIT
+cp "$program" "$run/"
+program="$run/$(basename "$program")"
+
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
-VANTOR_SCREENSHOT_DIR="Z:$(printf '%s' "$(cd "$shots" && pwd)" | tr / '\\')"
-export VANTOR_SCREENSHOT_DIR
+VANTOR_SCREENSHOT_DIR=$(windows_path "$shots")
+VANTOR_PLUGIN_DIR=$(windows_path "$plugin")
+export VANTOR_SCREENSHOT_DIR VANTOR_PLUGIN_DIR
 
 # -a picks a free display number; the server ends with the command.
-exec xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
   wine=$1 program=$2
   if [ ! -f "$WINEPREFIX/.settings-gui-ready" ]; then
     "$wine" reg add "HKCU\\Software\\Wine\\X11 Driver" /v Decorated /d N /f >/dev/null 2>&1

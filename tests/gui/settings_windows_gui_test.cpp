@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -398,6 +399,52 @@ TEST_F(CzSettingsWindowGui, ListsTheBotsAndEditsTheChosenOne) {
   saveScreenshot(window, "settings-cz.png");
 
   closeFromAnotherThread(window, kCzButtonIdBox);
+}
+
+// The real plugin library: a window opened through its settings entry point
+// keeps the library loaded after the host's disable from another thread and
+// its FreeLibrary, until the window has ended on its own thread; then the
+// library goes.
+TEST(SettingsWindowOfThePlugin, KeepsTheLibraryLoadedUntilTheWindowHasEnded) {
+  const char* folder = std::getenv("VANTOR_PLUGIN_DIR");
+  ASSERT_NE(folder, nullptr) << "VANTOR_PLUGIN_DIR is not set";
+  const std::wstring path =
+      std::wstring(folder, folder + std::strlen(folder)) + L"\\" + wide("Qd·Vantor·后端.dll");
+  vantor::testing::SimulatedHost host(host::kBeeSeparator);
+  host.setReply(48, std::string(kAppId));
+  const std::string api = host.apiText();
+  const std::string key =
+      vantor::testing::robotKeyJson({{"api", api}, {"plugin_id", "p1"}, {"app_id", kAppId}});
+
+  HMODULE plugin = LoadLibraryW(path.c_str());
+  ASSERT_NE(plugin, nullptr) << GetLastError();
+  using Entry = int(__stdcall*)(const char*);
+  const auto entry = [plugin](const char* name) {
+    return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(plugin, name)));
+  };
+  const Entry initialise = entry("Bee_初始化");
+  const Entry settings = entry("Bee_插件设置");
+  const Entry unload = entry("Bee_插件被卸载");
+  ASSERT_TRUE(initialise && settings && unload);
+  initialise(key.c_str());
+  settings(key.c_str());
+  pump(200);
+  const std::vector<HWND> windows = settingsWindows();
+  ASSERT_EQ(windows.size(), 1u);
+  HWND window = windows.front();
+
+  std::thread([&] { unload(key.c_str()); }).join();
+  FreeLibrary(plugin);
+  HMODULE loaded = nullptr;
+  EXPECT_TRUE(
+      GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, path.c_str(), &loaded))
+      << "the library went while its window lived";
+  EXPECT_TRUE(IsWindow(window));
+
+  // The window's end runs the library's window procedure on this thread.
+  EXPECT_TRUE(pumpUntil([window] { return !IsWindow(window); }, 5000));
+  EXPECT_TRUE(pumpUntil([&path] { return GetModuleHandleW(path.c_str()) == nullptr; }, 5000))
+      << "the window's reference to the library was never let go";
 }
 
 }  // namespace
