@@ -1,10 +1,13 @@
 #include "host/bee_host_api.h"
 
+#include <atomic>
 #include <initializer_list>
 
 #include "host/bee_call_table.h"
+#include "host/chat_markup.h"
 #include "host/host_call_engine.h"
 #include "host/multi_field_call.h"
+#include "host/redirect_and_restart.h"
 
 namespace vantor::host {
 namespace {
@@ -25,6 +28,8 @@ std::string call(int number, std::string_view robotKey, std::initializer_list<Ar
                  bool activeMessage = false) {
   return runHostCall(beeDialect(), number, robotKey, arguments, activeMessage);
 }
+
+std::atomic<int64_t> keyboardAppId{0};
 
 bool ok(int number, std::string_view robotKey, std::initializer_list<Arg> arguments) {
   return isOkReply(call(number, robotKey, arguments));
@@ -50,16 +55,24 @@ void BeeHostApi::beeCall4(Text robotKey) const {
   call(4, robotKey, {});
 }
 
-std::string BeeHostApi::getGuildInfo(Text robotKey, Text guildId) const {
-  return call(5, robotKey, {t(guildId)});
+bool BeeHostApi::restartHost() const {
+  return host::restartHost();
+}
+
+GuildInfo BeeHostApi::getGuildInfo(Text robotKey, Text guildId) const {
+  return guildInfoFromReply(call(5, robotKey, {t(guildId)}));
+}
+
+std::string BeeHostApi::atUserMarkup(Text userId) const {
+  return beeAtUserMarkup(userId);
 }
 
 std::string BeeHostApi::beeCall6(Text robotKey, Text text) const {
   return call(6, robotKey, {t(text)});
 }
 
-std::string BeeHostApi::getChannelInfo(Text robotKey, Text channelId) const {
-  return call(7, robotKey, {t(channelId)});
+ChannelInfo BeeHostApi::getChannelInfo(Text robotKey, Text channelId) const {
+  return channelInfoFromReply(call(7, robotKey, {t(channelId)}));
 }
 
 bool BeeHostApi::beeCall8(Text robotKey, Text text1, Text text2, int32_t number1, int32_t number2,
@@ -72,8 +85,8 @@ std::string BeeHostApi::beeCall9(Text robotKey, Text text) const {
   return call(9, robotKey, {t(text)});
 }
 
-std::string BeeHostApi::getMemberInfo(Text robotKey, Text text1, Text text2) const {
-  return call(10, robotKey, {t(text1), t(text2)});
+MemberInfo BeeHostApi::getMemberInfo(Text robotKey, Text text1, Text text2) const {
+  return memberInfoFromReply(call(10, robotKey, {t(text1), t(text2)}));
 }
 
 bool BeeHostApi::beeCall11(Text robotKey, Text text1, Text text2, OptionalInt number1,
@@ -164,6 +177,14 @@ void BeeHostApi::beeCall30(Text robotKey, Text text, int32_t number) const {
   call(30, robotKey, {t(text), n(number)});
 }
 
+std::string BeeHostApi::extractAtUserId(Text message) const {
+  return host::extractAtUserId(message);
+}
+
+std::string BeeHostApi::extractUrlField(Text message) const {
+  return host::extractUrlField(message);
+}
+
 std::string BeeHostApi::getBotUserId(Text robotKey) const {
   return call(31, robotKey, {});
 }
@@ -172,8 +193,20 @@ std::string BeeHostApi::getBotAppId(Text robotKey) const {
   return call(48, robotKey, {});
 }
 
-std::string BeeHostApi::getBotUser(Text robotKey) const {
-  return call(32, robotKey, {});
+bool BeeHostApi::isBotMentioned(Text robotKey, Text message) const {
+  return containsMarkup(message, beeAtUserMarkup(getBotUserId(robotKey)));
+}
+
+BotUserInfo BeeHostApi::getBotUser(Text robotKey) const {
+  return botUserInfoFromReply(call(32, robotKey, {}));
+}
+
+std::string BeeHostApi::atEveryoneMarkup() const {
+  return std::string(kBeeAtEveryoneMarkup);
+}
+
+std::string BeeHostApi::resolveRedirect(Text url) const {
+  return host::resolveRedirect(url);
 }
 
 std::string BeeHostApi::beeCall33(Text robotKey, Text text1, Text text2, Text text3, bool flag,
@@ -201,8 +234,8 @@ std::string BeeHostApi::sendGroupVoice(Text robotKey, Text groupOpenid, Text voi
   return call(36, robotKey, {t(groupOpenid), t(voice), f(flag)}, activeMessage);
 }
 
-std::string BeeHostApi::getHostFrameworkInfo(Text robotKey) const {
-  return call(37, robotKey, {});
+HostFrameworkInfo BeeHostApi::getHostFrameworkInfo(Text robotKey) const {
+  return hostFrameworkInfoFromReply(call(37, robotKey, {}));
 }
 
 std::string BeeHostApi::sendGroupMultiFieldMessage(Text robotKey, Text text1, Text text2,
@@ -216,6 +249,14 @@ std::string BeeHostApi::sendGroupMultiFieldMessage(Text robotKey, Text text1, Te
 std::string BeeHostApi::sendArkCard(Text robotKey, Text groupOpenid, Text display, Text content,
                                     bool activeMessage) const {
   return call(39, robotKey, {t(groupOpenid), t(display), t(content)}, activeMessage);
+}
+
+std::string BeeHostApi::inlineCommandLink(Text label, Text command) const {
+  return host::inlineCommandLink(label, command);
+}
+
+std::string BeeHostApi::inlineCommandSendLink(Text label, Text command) const {
+  return host::inlineCommandSendLink(label, command);
 }
 
 std::string BeeHostApi::beeCall40(Text robotKey, Text text) const {
@@ -320,6 +361,19 @@ std::string BeeHostApi::sendOtherCardVariant(Text robotKey, Text target, Text te
 
 void BeeHostApi::otherButtonMessageFollowUp(Text robotKey, Text target, Text buttonReply) const {
   call(59, robotKey, {t(target), t(buttonReply)});
+}
+
+std::string BeeHostApi::buildKeyboardJson(KeyboardRow& row0, KeyboardRow* row1, KeyboardRow* row2,
+                                          KeyboardRow* row3, KeyboardRow* row4) const {
+  return host::buildKeyboardJson(keyboardBotAppId(), row0, row1, row2, row3, row4);
+}
+
+void BeeHostApi::setKeyboardBotAppId(int64_t botAppId) {
+  keyboardAppId.store(botAppId, std::memory_order_relaxed);
+}
+
+int64_t BeeHostApi::keyboardBotAppId() {
+  return keyboardAppId.load(std::memory_order_relaxed);
 }
 
 void BeeHostApi::beeCall61(Text robotKey, Text text1, Text text2, Text text3, Text text4) const {

@@ -7,11 +7,17 @@
 // methods hand their arguments to the one call engine. A key without a trusted
 // `api` routine makes no call: text calls give the empty text, ok calls false.
 // Media travel as texts (a URL or a file path); Bee never gets a memory block.
-// The record calls (5, 7, 10, 32, 37) return the host's JSON reply text
-// unparsed.
+// The record calls (5, 7, 10, 32, 37) parse the host's JSON reply into their
+// records (host_records.h); a call not made gives an empty record.
 //
-// Thread-safe: no state; each call works on its own texts and returns only
-// after the host's routine has returned.
+// The local operations (mention mark-up, inline command links, the message
+// keyboard, redirect resolution and the host restart) call no host, except
+// isBotMentioned, which asks for the bot's user id. The keyboard's bot
+// application id is a process-wide setting of this binding: whoever knows it
+// sets it with setKeyboardBotAppId; until then it is 0.
+//
+// Thread-safe: no state but that setting, which is atomic; each call works on
+// its own texts and returns only after the host's routine has returned.
 #ifndef VANTOR_HOST_BEE_HOST_API_H_
 #define VANTOR_HOST_BEE_HOST_API_H_
 
@@ -21,6 +27,8 @@
 #include <string_view>
 
 #include "host/host_call_table.h"
+#include "host/host_records.h"
+#include "host/keyboard_builder.h"
 
 namespace vantor::host {
 
@@ -36,16 +44,21 @@ class BeeHostApi {
   void beeCall3(Text robotKey, Text text1, Text text2, Text text3 = {}, bool flag = false,
                 bool activeMessage = false) const;
   void beeCall4(Text robotKey) const;
-  // Call 5: the guild's JSON description.
-  std::string getGuildInfo(Text robotKey, Text guildId) const;
+  // Ends the host process by force and starts its executable again (Windows
+  // build; natively nothing is run and false is returned).
+  bool restartHost() const;
+  // Call 5.
+  GuildInfo getGuildInfo(Text robotKey, Text guildId) const;
+  // "<@!" + user id + ">".
+  std::string atUserMarkup(Text userId) const;
   std::string beeCall6(Text robotKey, Text text) const;
-  // Call 7: the channel's JSON description.
-  std::string getChannelInfo(Text robotKey, Text channelId) const;
+  // Call 7.
+  ChannelInfo getChannelInfo(Text robotKey, Text channelId) const;
   bool beeCall8(Text robotKey, Text text1, Text text2, int32_t number1, int32_t number2,
                 int32_t number3, int32_t number4, OptionalInt number5 = {}) const;
   std::string beeCall9(Text robotKey, Text text) const;
-  // Call 10: the member's JSON description.
-  std::string getMemberInfo(Text robotKey, Text text1, Text text2) const;
+  // Call 10.
+  MemberInfo getMemberInfo(Text robotKey, Text text1, Text text2) const;
   bool beeCall11(Text robotKey, Text text1, Text text2 = {}, OptionalInt number1 = {},
                  OptionalInt number2 = {}) const;
   bool beeCall12(Text robotKey, Text text) const;
@@ -73,12 +86,23 @@ class BeeHostApi {
                         Text text6 = {}, bool activeMessage = false) const;
   void beeCall29(Text robotKey, Text text1, Text text2, int32_t number) const;
   void beeCall30(Text robotKey, Text text, int32_t number) const;
+  // The text between the first "<@!" and the ">" after it.
+  std::string extractAtUserId(Text message) const;
+  // The text between the first ",url=" and the "]" after it.
+  std::string extractUrlField(Text message) const;
   // Call 31: the bot's user id. The request is the bare call number.
   std::string getBotUserId(Text robotKey) const;
   // Call 48: the bot's application id. The request is the bare call number.
   std::string getBotAppId(Text robotKey) const;
-  // Call 32: the bot user's JSON description.
-  std::string getBotUser(Text robotKey) const;
+  // True when `message` holds the mention of the bot whose user id call 31
+  // gives for `robotKey`.
+  bool isBotMentioned(Text robotKey, Text message) const;
+  // Call 32.
+  BotUserInfo getBotUser(Text robotKey) const;
+  // "@everyone".
+  std::string atEveryoneMarkup() const;
+  // The Location target of `url`, or `url` itself (redirect_and_restart.h).
+  std::string resolveRedirect(Text url) const;
   std::string beeCall33(Text robotKey, Text text1, Text text2, Text text3 = {}, bool flag = false,
                         bool activeMessage = false) const;
   std::string beeCall60(Text robotKey, Text text1, Text text2, Text text3 = {}, bool flag = false,
@@ -92,8 +116,8 @@ class BeeHostApi {
   // Call 36: `voice` is the voice file's path or URL.
   std::string sendGroupVoice(Text robotKey, Text groupOpenid, Text voice, bool flag = false,
                              bool activeMessage = false) const;
-  // Call 37: the host framework's JSON description.
-  std::string getHostFrameworkInfo(Text robotKey) const;
+  // Call 37.
+  HostFrameworkInfo getHostFrameworkInfo(Text robotKey) const;
   // Call 38. In the request `text24` follows msg_id and `text25` event_id.
   std::string sendGroupMultiFieldMessage(Text robotKey, Text text1, Text text2 = {},
                                          OptionalInt number = {}, const MultiFieldTexts& texts = {},
@@ -102,6 +126,9 @@ class BeeHostApi {
   // Call 39: `display` is the "卡片外显" text.
   std::string sendArkCard(Text robotKey, Text groupOpenid, Text display, Text content,
                           bool activeMessage = false) const;
+  // Links that put `command` into the input box, or send it at once.
+  std::string inlineCommandLink(Text label, Text command) const;
+  std::string inlineCommandSendLink(Text label, Text command) const;
   std::string beeCall40(Text robotKey, Text text) const;
   // Call 41: the "大标题", "小标题" and "卡片外显" texts, the picture URL, a sixth text.
   std::string sendBigImageCard(Text robotKey, Text groupOpenid, Text title, Text subtitle,
@@ -142,6 +169,13 @@ class BeeHostApi {
   std::string sendOtherCardVariant(Text robotKey, Text target, Text text1, Text text2, Text text3,
                                    Text text4, Text text5 = {}, bool activeMessage = false) const;
   void otherButtonMessageFollowUp(Text robotKey, Text target, Text buttonReply) const;
+  // The keyboard JSON of up to five rows with keyboardBotAppId() as its bot
+  // application id; see keyboard_builder.h.
+  std::string buildKeyboardJson(KeyboardRow& row0, KeyboardRow* row1 = nullptr,
+                                KeyboardRow* row2 = nullptr, KeyboardRow* row3 = nullptr,
+                                KeyboardRow* row4 = nullptr) const;
+  static void setKeyboardBotAppId(int64_t botAppId);
+  static int64_t keyboardBotAppId();
   void beeCall61(Text robotKey, Text text1, Text text2, Text text3, Text text4) const;
   void beeCall62(Text robotKey, Text text1, Text text2, Text text3, Text text4) const;
   std::string beeCall63(Text robotKey, Text text1, Text text2, Text text3, Text text4) const;

@@ -2,9 +2,11 @@
 
 #include <initializer_list>
 
+#include "host/chat_markup.h"
 #include "host/cz_call_table.h"
 #include "host/host_call_engine.h"
 #include "host/multi_field_call.h"
+#include "host/redirect_and_restart.h"
 
 namespace vantor::host {
 namespace {
@@ -35,6 +37,30 @@ void CzHostApi::logToHost(Text robotKey, Text text) const {
   call(1, robotKey, {t(text)});
 }
 
+bool CzHostApi::restartHost() const {
+  return host::restartHost();
+}
+
+std::string CzHostApi::atUserMarkup(Text userId) const {
+  return czAtUserMarkup(userId);
+}
+
+std::string CzHostApi::extractAtUserId(Text message) const {
+  return host::extractAtUserId(message);
+}
+
+std::string CzHostApi::extractUrlField(Text message) const {
+  return host::extractUrlField(message);
+}
+
+std::string CzHostApi::atEveryoneMarkup() const {
+  return std::string(kCzAtEveryoneMarkup);
+}
+
+std::string CzHostApi::resolveRedirect(Text url) const {
+  return host::resolveRedirect(url);
+}
+
 std::string CzHostApi::sendGroupMessage(Text robotKey, Text groupOpenid, Text text, Text pictureUrl,
                                         bool flag, bool activeMessage) const {
   return call(2, robotKey, {t(groupOpenid), t(text), t(pictureUrl), f(flag)}, activeMessage);
@@ -53,6 +79,14 @@ std::string CzHostApi::sendGroupVoice(Text robotKey, Text groupOpenid, Bytes voi
 std::string CzHostApi::sendArkCard(Text robotKey, Text groupOpenid, Text display, Text content,
                                    bool activeMessage) const {
   return call(6, robotKey, {t(groupOpenid), t(display), t(content)}, activeMessage);
+}
+
+std::string CzHostApi::inlineCommandLink(Text label, Text command) const {
+  return host::inlineCommandLink(label, command);
+}
+
+std::string CzHostApi::inlineCommandSendLink(Text label, Text command) const {
+  return host::inlineCommandSendLink(label, command);
 }
 
 std::string CzHostApi::czCall21(Text robotKey, Text text) const {

@@ -9,6 +9,10 @@
 // keeps: the plugin never releases it. A block is made only for a call that is
 // made. Layouts live in cz_call_table.cpp.
 //
+// The local operations (mention mark-up, inline command links, redirect
+// resolution and the host restart) call no host; they are the same routines
+// the Bee binding calls, with cz's own mention forms.
+//
 // Thread-safe: no state; each call works on its own texts and returns only
 // after the host's routine has returned.
 #ifndef VANTOR_HOST_CZ_HOST_API_H_
@@ -31,6 +35,19 @@ class CzHostApi {
 
   // Call 1: writes `text` to the host's log.
   void logToHost(Text robotKey, Text text) const;
+  // Ends the host process by force and starts its executable again (Windows
+  // build; natively nothing is run and false is returned).
+  bool restartHost() const;
+  // <qqbot-at-user id="user id" />.
+  std::string atUserMarkup(Text userId) const;
+  // As on Bee: the text between the first "<@!" and the ">" after it.
+  std::string extractAtUserId(Text message) const;
+  // The text between the first ",url=" and the "]" after it.
+  std::string extractUrlField(Text message) const;
+  // <qqbot-at-everyone />.
+  std::string atEveryoneMarkup() const;
+  // The Location target of `url`, or `url` itself (redirect_and_restart.h).
+  std::string resolveRedirect(Text url) const;
   // Call 2. `flag` marks a picture-only message.
   std::string sendGroupMessage(Text robotKey, Text groupOpenid, Text text, Text pictureUrl = {},
                                bool flag = false, bool activeMessage = false) const;
@@ -43,6 +60,9 @@ class CzHostApi {
   // Call 6: `display` is the "卡片外显" text.
   std::string sendArkCard(Text robotKey, Text groupOpenid, Text display, Text content,
                           bool activeMessage = false) const;
+  // Links that put `command` into the input box, or send it at once.
+  std::string inlineCommandLink(Text label, Text command) const;
+  std::string inlineCommandSendLink(Text label, Text command) const;
   std::string czCall21(Text robotKey, Text text) const;
   // Call 7: the "大标题", "小标题" and "卡片外显" texts, the picture URL, a sixth text.
   std::string sendBigImageCard(Text robotKey, Text groupOpenid, Text title, Text subtitle,

@@ -109,6 +109,10 @@ std::string expectedResult(const CallRow& row, std::string_view reply) {
       return std::string(kNoResult);
     case 'o':
       return std::string(reply == "1" ? kTrueResult : kFalseResult);
+    case 'r':
+      // The rows read a record's first field, which no reply that is not
+      // JSON fills.
+      return {};
     default:
       return std::string(reply);
   }
