@@ -3,12 +3,14 @@
 // The file holds entries openid + "/" with nothing between them, newest
 // first; the same openid may stand several times. Readers split the text at
 // "/": a trailing piece without "/" is no entry (it is kept by the edits), and
-// empty pieces are no entries. An empty openid is never added or removed.
+// empty pieces are no entries. An openid that is empty or holds "/" is never
+// added, removed or found.
 //
 // Every operation takes a held PendingListLock, so that each read-modify-write
 // of the file is one transaction among all of the process's editors.
 //
-// Thread-safe under the lock.
+// Thread-safe under the lock. PendingListLock is not recursive: a thread that
+// holds one must not make another.
 #ifndef VANTOR_CORE_PENDING_GROUP_LIST_H_
 #define VANTOR_CORE_PENDING_GROUP_LIST_H_
 

@@ -74,6 +74,20 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
                   [&](std::string* text) { return ini::setValue(text, section, key, value); });
 }
 
+bool IniFile::writeEntries(std::string_view section, std::span<const ini::Entry> entries) const {
+  return editFile(path_, true,
+                  [&](std::string* text) { return ini::setValues(text, section, entries); });
+}
+
+std::string IniFile::readText() const {
+  std::string text;
+  if (!path_.empty()) {
+    std::lock_guard<std::mutex> guard(lockOf(path_));
+    readFileBytes(path_, &text);
+  }
+  return text;
+}
+
 bool IniFile::removeEntry(std::string_view section, std::string_view key) const {
   return editFile(path_, false,
                   [&](std::string* text) { return ini::removeEntry(text, section, key); });

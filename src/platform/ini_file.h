@@ -11,8 +11,11 @@
 #ifndef VANTOR_PLATFORM_INI_FILE_H_
 #define VANTOR_PLATFORM_INI_FILE_H_
 
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/ini_text.h"
 
 namespace vantor::platform {
 
@@ -31,6 +34,17 @@ class IniFile {
   // section and the file as needed. Returns false, changing nothing, when a name
   // is empty or refused or the file cannot be read or replaced.
   bool write(std::string_view section, std::string_view key, std::string_view value) const;
+
+  // Writes every entry of `entries` in `section`, in order, as one write: the
+  // file gets the bytes that a write of each entry in turn would give it, and
+  // no other read or write of the file falls between them. Returns false,
+  // changing nothing, when `entries` is empty, a name is empty or refused, or
+  // the file cannot be read or replaced.
+  bool writeEntries(std::string_view section, std::span<const ini::Entry> entries) const;
+
+  // Returns the whole text of the file, read under its lock; no bytes when it
+  // is missing or cannot be read.
+  std::string readText() const;
 
   // Removes the line of `key` in `section`. A missing file stays missing; a
   // missing section is added with no entry; a missing entry changes nothing.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <memory>
 
 #include "platform/heap.h"
 
@@ -12,12 +13,19 @@ namespace {
 
 std::atomic<SimulatedHost*> activeHost{nullptr};
 
-// The host's reply buffer, reused by every call on a thread.
+// The host's reply buffer, reused by every call on a thread. It lives on the
+// heap: a 64 KB thread_local array would swell the static TLS block, which
+// glibc carves out of every thread's stack, so that threads started with a
+// small stack reservation (the pool's manager) could no longer be created.
 constexpr size_t kReplyCapacity = 1 << 16;
-thread_local char replyBuffer[kReplyCapacity];
+thread_local std::unique_ptr<char[]> replyStorage;
 thread_local size_t replyLength = 0;
 
 const char* writeReply(const std::string& reply) {
+  if (!replyStorage) {
+    replyStorage = std::make_unique<char[]>(kReplyCapacity);
+  }
+  char* const replyBuffer = replyStorage.get();
   // Blot out the previous reply first, so a late reader cannot still find it.
   std::memset(replyBuffer, 'X', replyLength);
   replyLength = std::min(reply.size(), kReplyCapacity - 1);
@@ -95,6 +103,11 @@ void SimulatedHost::takeMediaAt(int callNumber, size_t fieldIndex) {
   mediaFields_[callNumber] = fieldIndex;
 }
 
+void SimulatedHost::observeRequests(std::function<void(std::string_view request)> observer) {
+  std::lock_guard<std::mutex> hold(lock_);
+  observer_ = std::move(observer);
+}
+
 std::vector<std::string> SimulatedHost::requests() const {
   std::lock_guard<std::mutex> hold(lock_);
   return requests_;
@@ -127,6 +140,7 @@ const char* VANTOR_HOST_API_CALL SimulatedHost::answer(const char* request) {
 
 const char* SimulatedHost::handle(const char* request) {
   std::optional<std::string> reply;
+  std::function<void(std::string_view)> observer;
   {
     std::lock_guard<std::mutex> hold(lock_);
     requests_.emplace_back(request);
@@ -142,6 +156,10 @@ const char* SimulatedHost::handle(const char* request) {
     }
     const auto scripted = replies_.find(callNumber);
     reply = scripted != replies_.end() ? scripted->second : defaultReply_;
+    observer = observer_;
+  }
+  if (observer) {
+    observer(request);
   }
   return reply.has_value() ? writeReply(*reply) : nullptr;
 }
