@@ -162,10 +162,24 @@ bool holderEnds(const std::string& file) {
   return true;
 }
 
+struct ChildCase {
+  std::string content;
+  std::chrono::milliseconds limit;
+  ProgramOutcome outcome;
+};
+
 TEST_F(ProcessTest, WhatTheProgramStartedIsKilledWithIt) {
-  const ProgramResult result = runDouble("SILK-DOUBLE:SPAWN", std::chrono::seconds(1));
-  EXPECT_EQ(result.outcome, ProgramOutcome::kTimedOut);
-  EXPECT_TRUE(holderEnds(output_ + ".child"));
+  // The program waits until its child runs, then hangs or ends by itself.
+  const ChildCase cases[] = {
+      {"SILK-DOUBLE:SPAWN", std::chrono::seconds(3), ProgramOutcome::kTimedOut},
+      {"SILK-DOUBLE:SPAWN-END", std::chrono::seconds(60), ProgramOutcome::kExited},
+  };
+  for (const ChildCase& c : cases) {
+    removeFile(output_ + ".child");
+    const ProgramResult result = runDouble(c.content, c.limit);
+    EXPECT_EQ(result.outcome, c.outcome) << c.content;
+    EXPECT_TRUE(holderEnds(output_ + ".child")) << c.content;
+  }
 }
 
 }  // namespace

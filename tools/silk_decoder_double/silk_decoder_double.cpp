@@ -7,7 +7,8 @@
 //   "SILK-DOUBLE:HANG"     never ends
 //   "SILK-DOUBLE:STDIN"    copies its standard input to the output
 //   "SILK-DOUBLE:SPAWN"    starts a copy of itself that holds <output>.child
-//                          (HOLD) and never ends
+//                          (HOLD), waits until it does, and never ends
+//   "SILK-DOUBLE:SPAWN-END" the same, but ends (exit 0) once the copy holds
 //   "SILK-DOUBLE:HOLD"     holds the output open (on Windows exclusively;
 //                          natively it writes its process id there) and
 //                          never ends
@@ -114,9 +115,18 @@ bool startCopy(const std::filesystem::path& input, const std::filesystem::path& 
 }
 
 bool hold(const std::filesystem::path& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << getpid();
-  return static_cast<bool>(out);
+  std::filesystem::path whole = path;
+  whole += ".part";
+  {
+    std::ofstream out(whole, std::ios::binary | std::ios::trunc);
+    out << getpid();
+    if (!out) {
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(whole, path, error);
+  return !error;
 }
 
 std::vector<std::filesystem::path> arguments(int argc, char** argv) {
@@ -177,6 +187,16 @@ int main(int argc, char** argv) {
     childOutput += ".child";
     if (!writeFile(childInput, "SILK-DOUBLE:HOLD") || !startCopy(childInput, childOutput)) {
       return 1;
+    }
+    // The copy makes its file whole in one step, so it holds once it exists.
+    for (int tries = 0; !std::filesystem::exists(childOutput); ++tries) {
+      if (tries == 3000) {
+        return 1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (content.starts_with("SILK-DOUBLE:SPAWN-END")) {
+      return 0;
     }
     hang();
   }
