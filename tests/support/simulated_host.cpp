@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "platform/heap.h"
 
@@ -13,19 +14,33 @@ namespace {
 
 std::atomic<SimulatedHost*> activeHost{nullptr};
 
-// The host's reply buffer, reused by every call on a thread. It lives on the
-// heap: a 64 KB thread_local array would swell the static TLS block, which
-// glibc carves out of every thread's stack, so that threads started with a
-// small stack reservation (the pool's manager) could no longer be created.
+// The host's reply buffers, one per thread, reused by every call on it. They
+// live on the heap: a 64 KB thread_local array would swell the static TLS
+// block, which glibc carves out of every thread's stack, so that threads
+// started with a small stack reservation (the pool's manager) could no longer
+// be created. They are kept by thread id and never freed, rather than owned by
+// a thread_local object, because MinGW's thread_local destructors may run after
+// the thread's TLS is gone and corrupt the heap.
 constexpr size_t kReplyCapacity = 1 << 16;
-thread_local std::unique_ptr<char[]> replyStorage;
+thread_local char* replyBuffer = nullptr;
 thread_local size_t replyLength = 0;
 
-const char* writeReply(const std::string& reply) {
-  if (!replyStorage) {
-    replyStorage = std::make_unique<char[]>(kReplyCapacity);
+char* replyBufferOfThisThread() {
+  static auto* const lock = new std::mutex();
+  static auto* const buffers = new std::map<std::thread::id, std::unique_ptr<char[]>>();
+  std::lock_guard<std::mutex> hold(*lock);
+  std::unique_ptr<char[]>& buffer = (*buffers)[std::this_thread::get_id()];
+  if (!buffer) {
+    buffer = std::make_unique<char[]>(kReplyCapacity);
   }
-  char* const replyBuffer = replyStorage.get();
+  return buffer.get();
+}
+
+const char* writeReply(const std::string& reply) {
+  if (replyBuffer == nullptr) {
+    replyBuffer = replyBufferOfThisThread();
+    replyLength = 0;
+  }
   // Blot out the previous reply first, so a late reader cannot still find it.
   std::memset(replyBuffer, 'X', replyLength);
   replyLength = std::min(reply.size(), kReplyCapacity - 1);
