@@ -22,6 +22,7 @@
 #include "core/core_clock.h"
 #include "core/group_binding_file.h"
 #include "core/program_globals.h"
+#include "core/relay_link.h"
 #include "core/relay_send_request.h"
 #include "core/reply_window_record.h"
 #include "host/bee_call_table.h"
@@ -48,6 +49,9 @@ struct CountingHost {
   std::mutex lock;
   std::map<std::string, int> sends;
   size_t calls = 0;
+  // When the latest group send arrived, and how many have.
+  std::atomic<int64_t> lastSendNanos{0};
+  std::atomic<int64_t> sendCount{0};
 };
 CountingHost countingHost;
 
@@ -62,6 +66,8 @@ const char* VANTOR_HOST_API_CALL answerAtOnce(const char* request) {
     const size_t openidStart = pluginEnd + separator.size();
     const size_t openidEnd = text.find(separator, openidStart);
     ++countingHost.sends[std::string(text.substr(openidStart, openidEnd - openidStart))];
+    countingHost.lastSendNanos = std::chrono::steady_clock::now().time_since_epoch().count();
+    ++countingHost.sendCount;
   }
   return "ROBOT1.0";
 }
@@ -156,6 +162,43 @@ BENCHMARK(BM_FreshTextRequestToHostCall)
     ->Arg(100)
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
+
+// The whole road: a text frame from the relay server over the loopback link,
+// the relay link's hand-off to the request pool, the intake, the preparation
+// and the send, until the host's routine is called.
+void BM_RelayFrameToHostCall(benchmark::State& state) {
+  RelayWorld world(1);
+  testing::WebSocketTestServer relay;
+  core::setRelayQueueBudget(64ll << 20);
+  if (!core::requestPool().createPool(10, 20)) {
+    state.SkipWithError("the pool did not start");
+    return;
+  }
+  core::bindRelayHandlers();
+  std::string reason;
+  if (!core::relayClient().connect(relay.address("/"), true, &reason)) {
+    state.SkipWithError("no relay link");
+    core::requestPool().closePool(1);
+    return;
+  }
+  const std::string text = RelayWorld::textRequest(0);
+  std::vector<double> micros;
+  for (auto _ : state) {
+    const int64_t before = countingHost.sendCount.load();
+    const auto start = std::chrono::steady_clock::now();
+    relay.sendText(text);
+    while (countingHost.sendCount.load() == before)
+      std::this_thread::yield();
+    const auto arrived = std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(countingHost.lastSendNanos.load()));
+    micros.push_back(std::chrono::duration<double, std::micro>(arrived - start).count());
+  }
+  core::relayClient().close();
+  core::requestPool().closePool(1);
+  state.counters["p50_us"] = percentile(micros, 0.50);
+  state.counters["p99_us"] = percentile(micros, 0.99);
+}
+BENCHMARK(BM_RelayFrameToHostCall)->Unit(benchmark::kMicrosecond);
 
 long residentPeakKiB() {
   std::ifstream status("/proc/self/status");
