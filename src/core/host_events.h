@@ -17,6 +17,11 @@ namespace vantor::core {
 int handleHostEvent(host::HostKind host, std::string_view robotKey, std::string_view groupOpenid,
                     std::string_view eventKind);
 
+// Records an interaction in the group: the bot's reply-window record of
+// `groupOpenid` gets `robotKey` and the core clock's local time. An empty
+// openid records nothing.
+void recordInteraction(std::string_view robotKey, std::string_view groupOpenid);
+
 }  // namespace vantor::core
 
 #endif  // VANTOR_CORE_HOST_EVENTS_H_

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include "platform/heap.h"
 
@@ -12,12 +14,33 @@ namespace {
 
 std::atomic<SimulatedHost*> activeHost{nullptr};
 
-// The host's reply buffer, reused by every call on a thread.
+// The host's reply buffers, one per thread, reused by every call on it. They
+// live on the heap: a 64 KB thread_local array would swell the static TLS
+// block, which glibc carves out of every thread's stack, so that threads
+// started with a small stack reservation (the pool's manager) could no longer
+// be created. They are kept by thread id and never freed, rather than owned by
+// a thread_local object, because MinGW's thread_local destructors may run after
+// the thread's TLS is gone and corrupt the heap.
 constexpr size_t kReplyCapacity = 1 << 16;
-thread_local char replyBuffer[kReplyCapacity];
+thread_local char* replyBuffer = nullptr;
 thread_local size_t replyLength = 0;
 
+char* replyBufferOfThisThread() {
+  static auto* const lock = new std::mutex();
+  static auto* const buffers = new std::map<std::thread::id, std::unique_ptr<char[]>>();
+  std::lock_guard<std::mutex> hold(*lock);
+  std::unique_ptr<char[]>& buffer = (*buffers)[std::this_thread::get_id()];
+  if (!buffer) {
+    buffer = std::make_unique<char[]>(kReplyCapacity);
+  }
+  return buffer.get();
+}
+
 const char* writeReply(const std::string& reply) {
+  if (replyBuffer == nullptr) {
+    replyBuffer = replyBufferOfThisThread();
+    replyLength = 0;
+  }
   // Blot out the previous reply first, so a late reader cannot still find it.
   std::memset(replyBuffer, 'X', replyLength);
   replyLength = std::min(reply.size(), kReplyCapacity - 1);
@@ -95,6 +118,11 @@ void SimulatedHost::takeMediaAt(int callNumber, size_t fieldIndex) {
   mediaFields_[callNumber] = fieldIndex;
 }
 
+void SimulatedHost::observeRequests(std::function<void(std::string_view request)> observer) {
+  std::lock_guard<std::mutex> hold(lock_);
+  observer_ = std::move(observer);
+}
+
 std::vector<std::string> SimulatedHost::requests() const {
   std::lock_guard<std::mutex> hold(lock_);
   return requests_;
@@ -127,6 +155,7 @@ const char* VANTOR_HOST_API_CALL SimulatedHost::answer(const char* request) {
 
 const char* SimulatedHost::handle(const char* request) {
   std::optional<std::string> reply;
+  std::function<void(std::string_view)> observer;
   {
     std::lock_guard<std::mutex> hold(lock_);
     requests_.emplace_back(request);
@@ -142,6 +171,10 @@ const char* SimulatedHost::handle(const char* request) {
     }
     const auto scripted = replies_.find(callNumber);
     reply = scripted != replies_.end() ? scripted->second : defaultReply_;
+    observer = observer_;
+  }
+  if (observer) {
+    observer(request);
   }
   return reply.has_value() ? writeReply(*reply) : nullptr;
 }

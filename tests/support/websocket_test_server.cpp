@@ -64,7 +64,7 @@ class WebSocketTestServer::Impl {
    public:
     virtual ~Session() = default;
     virtual void send(std::shared_ptr<const std::string> payload, bool text, std::size_t count) = 0;
-    virtual void ping() = 0;
+    virtual void ping(std::string payload) = 0;
     virtual void close() = 0;
     virtual void drop() = 0;
   };
@@ -99,9 +99,12 @@ class WebSocketTestServer::Impl {
         writeNext();
     }
 
-    void ping() override {
-      if (open_)
-        ws_.async_ping({}, [](error_code) {});
+    void ping(std::string payload) override {
+      if (open_) {
+        auto data =
+            std::make_shared<websocket::ping_data>(payload.data(), payload.data() + payload.size());
+        ws_.async_ping(*data, [data](error_code) {});
+      }
     }
 
     void close() override {
@@ -374,12 +377,16 @@ void WebSocketTestServer::sendBinary(std::string bytes) {
 }
 
 bool WebSocketTestServer::ping(std::chrono::milliseconds timeout) {
+  return pingWith({}, timeout);
+}
+
+bool WebSocketTestServer::pingWith(std::string payload, std::chrono::milliseconds timeout) {
   int before;
   {
     std::lock_guard lock(impl_->mutex_);
     before = impl_->pongs_;
   }
-  impl_->withSession([](Impl::Session& s) { s.ping(); });
+  impl_->withSession([&payload](Impl::Session& s) { s.ping(payload); });
   return impl_->waitFor(timeout, [&] { return impl_->pongs_ > before; });
 }
 

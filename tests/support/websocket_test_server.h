@@ -68,8 +68,12 @@ class WebSocketTestServer {
   // Sends to the current client; `count` copies of a text frame, or a binary frame.
   void sendText(std::string utf8, std::size_t count = 1);
   void sendBinary(std::string bytes);
-  // Sends a ping; true when the client's pong arrives in time.
+  // Sends an empty ping; true when the client's pong arrives in time. Servers
+  // used under Wine send only empty pings: Wine's WinHTTP drops the
+  // connection on a ping with a payload.
   bool ping(std::chrono::milliseconds timeout = kWait);
+  // The same with a payload (native runs only, see above).
+  bool pingWith(std::string payload, std::chrono::milliseconds timeout = kWait);
   // Ends the current client with a close frame.
   void closeClient();
   // Ends the current client's TCP connection without a close frame.

@@ -1,5 +1,6 @@
 #include "platform/thread_start.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -43,6 +44,12 @@ size_t nativeStackSize(size_t reservation) {
   return (size + page - 1) / page * page;
 }
 
+// glibc carves each thread's static TLS block out of its stack, so in a
+// program with much thread-local data it refuses a small stack (EINVAL). The
+// reservation is a lower bound, so such a thread gets the next larger stack
+// that fits, up to this size.
+constexpr size_t kLargestGrownStack = size_t{64} << 20;
+
 using Routine = std::function<void()>;
 
 void* runHandedRoutine(void* routine) {
@@ -71,14 +78,25 @@ class ThreadAttributes {
     if (!initialised_ || reservation == 0) {
       return initialised_;
     }
-    const size_t size = nativeStackSize(reservation);
-    return size != 0 && ::pthread_attr_setstacksize(&attributes_, size) == 0;
+    stackSize_ = nativeStackSize(reservation);
+    return stackSize_ != 0 && ::pthread_attr_setstacksize(&attributes_, stackSize_) == 0;
+  }
+
+  // Doubles a chosen stack size, up to kLargestGrownStack. Returns false when
+  // no size was chosen or it cannot grow.
+  bool enlarge() {
+    if (stackSize_ == 0 || stackSize_ >= kLargestGrownStack) {
+      return false;
+    }
+    stackSize_ *= 2;
+    return ::pthread_attr_setstacksize(&attributes_, stackSize_) == 0;
   }
   const pthread_attr_t* get() const { return &attributes_; }
 
  private:
   pthread_attr_t attributes_;
   bool initialised_ = false;
+  size_t stackSize_ = 0;  // 0: the system default
 };
 
 }  // namespace
@@ -96,7 +114,12 @@ bool StartedThread::startFunction(size_t stackReservation, std::function<void()>
     return false;
   }
   pthread_t thread{};
-  if (::pthread_create(&thread, attributes.get(), runHandedRoutine, handed.get()) != 0) {
+  int created = 0;
+  while ((created = ::pthread_create(&thread, attributes.get(), runHandedRoutine, handed.get())) ==
+             EINVAL &&
+         attributes.enlarge()) {
+  }
+  if (created != 0) {
     return false;
   }
   handed.release();  // the thread deletes it
