@@ -191,7 +191,7 @@ TEST_F(PluginLibraryTest, DisableDuringAHandshakeThatNeverCompletesReturnsWithin
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (run.shareNote().requests().empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(20ms);
-  ASSERT_FALSE(run.shareNote().requests().empty());
+  ASSERT_FALSE(run.shareNote().requests().empty()) << ::testing::PrintToString(run.host().logs());
   std::this_thread::sleep_for(500ms);
   EntryResult disabled = run.host().disable();
   ASSERT_TRUE(disabled.ok) << disabled.error;
