@@ -6,6 +6,7 @@
 
 #include "harness/build_paths.h"
 #include "harness/host_process.h"
+#include "harness/media_server.h"
 #include "harness/relay_server.h"
 #include "harness/share_note_service.h"
 #include "platform/http_transport.h"
@@ -145,6 +146,22 @@ TEST(RelayServerTest, KeepsItsPortAcrossStopAndRestart) {
   relay.restart();
   EXPECT_EQ(relay.port(), port);
   EXPECT_EQ(relay.address("/r/"), "ws://127.0.0.1:" + std::to_string(port) + "/r/");
+}
+
+TEST(MediaServerTest, ServesTheBytesItWasGiven) {
+  MediaServer media;
+  const std::string bytes("ID3\x04\x00\x00voice", 11);
+  media.serve("/v/1.mp3", bytes, "audio/mpeg");
+  media.fail("/v/missing.mp3", 404);
+  platform::HttpSession session;
+  platform::HttpTransportRequest request;
+  request.url = media.url("/v/1.mp3");
+  platform::HttpTransportResponse response = platform::sendHttpRequest(session, request);
+  ASSERT_TRUE(response.complete);
+  EXPECT_EQ(response.body, bytes);
+  request.url = media.url("/v/missing.mp3");
+  EXPECT_EQ(platform::sendHttpRequest(session, request).status, 404);
+  EXPECT_EQ(media.requests().size(), 2u);
 }
 
 }  // namespace

@@ -152,14 +152,19 @@ TEST_F(PluginLibraryTest, EnablingTwiceKeepsOneHeartbeatAndOneConnection) {
   ASSERT_TRUE(run.connect());
   ASSERT_TRUE(run.host().enable().ok);
   EXPECT_TRUE(run.host().waitForLog(kPoolFailed));
-  // Two heartbeat threads would make a second connection, or two beats a cycle.
+  // The second enable closes the link, and the heartbeat connects it again.
+  ASSERT_TRUE(run.relay().waitForHandshakes(2));
+  while (run.relay().nextFrame(0ms)) {
+  }
+  // Two heartbeat threads would beat twice a cycle and keep reconnecting.
   std::this_thread::sleep_for(3500ms);
-  EXPECT_EQ(run.relay().targets().size(), 1u);
+  EXPECT_EQ(run.relay().targets().size(), 2u);
   int frames = 0;
   while (run.relay().nextFrame(0ms))
     ++frames;
-  EXPECT_LE(frames, 6) << "beats in 3.5 s";
-  EXPECT_EQ(run.host().logCount(kConnected), 1u);
+  EXPECT_GE(frames, 2);
+  EXPECT_LE(frames, 5) << "beats in 3.5 s";
+  EXPECT_EQ(run.host().logCount(kConnected), 2u);
   EXPECT_TRUE(run.host().disable().ok);
 }
 
@@ -186,7 +191,7 @@ TEST_F(PluginLibraryTest, DisableDuringAHandshakeThatNeverCompletesReturnsWithin
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (run.shareNote().requests().empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(20ms);
-  ASSERT_FALSE(run.shareNote().requests().empty());
+  ASSERT_FALSE(run.shareNote().requests().empty()) << ::testing::PrintToString(run.host().logs());
   std::this_thread::sleep_for(500ms);
   EntryResult disabled = run.host().disable();
   ASSERT_TRUE(disabled.ok) << disabled.error;

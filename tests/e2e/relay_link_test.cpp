@@ -4,6 +4,8 @@
 // requests that are dropped).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <thread>
 
@@ -149,7 +151,6 @@ TEST_F(RelayLinkTest, RequestsThatAreNoObjectOrHaveAnUnknownCodeDoNothing) {
   ASSERT_TRUE(bindings.write(app, "555", "openid-a"));
   ASSERT_TRUE(bindings.write(app, "600", "openid-z"));
   ASSERT_TRUE(run_.connect());
-  const std::string before = bindings.readText();
   const size_t logsBefore = host().logs().size();
 
   for (std::u8string_view text : {
@@ -171,7 +172,6 @@ TEST_F(RelayLinkTest, RequestsThatAreNoObjectOrHaveAnUnknownCodeDoNothing) {
     EXPECT_TRUE(logs[i] == std::string(kRebind) + "600" || logs[i].rfind("(心跳)", 0) == 0)
         << "unexpected log line " << i;
   }
-  (void)before;
 }
 
 TEST_F(RelayLinkTest, HundredServerFlapsLeaveThreadAndHandleCountsFlat) {
@@ -188,6 +188,29 @@ TEST_F(RelayLinkTest, HundredServerFlapsLeaveThreadAndHandleCountsFlat) {
   EXPECT_LE(after->threads, baseline->threads + 2);
   EXPECT_LE(after->handles, baseline->handles + 20);
   EXPECT_TRUE(relay().nextFrame(5s).has_value());
+}
+
+// The soak: 1,000 flaps take about twenty minutes (each reconnection waits for
+// a heartbeat cycle), so it runs only when VANTOR_E2E_SOAK is set, outside CI.
+TEST_F(RelayLinkTest, ThousandServerFlapsSoak) {
+  if (std::getenv("VANTOR_E2E_SOAK") == nullptr)
+    GTEST_SKIP() << "set VANTOR_E2E_SOAK to run the soak";
+  ASSERT_TRUE(run_.connect());
+  ASSERT_EQ(relay().flap(1), 1);
+  std::this_thread::sleep_for(500ms);
+  std::optional<ProcessCounts> baseline = host().counts();
+  ASSERT_TRUE(baseline.has_value());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(relay().flap(1000), 1000);
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::this_thread::sleep_for(500ms);
+  std::optional<ProcessCounts> after = host().counts();
+  ASSERT_TRUE(after.has_value());
+  std::printf("soak: 1000 flaps in %.1f s; threads %lu -> %lu, handles %lu -> %lu\n",
+              std::chrono::duration<double>(took).count(), baseline->threads, after->threads,
+              baseline->handles, after->handles);
+  EXPECT_LE(after->threads, baseline->threads + 2);
+  EXPECT_LE(after->handles, baseline->handles + 20);
 }
 
 }  // namespace

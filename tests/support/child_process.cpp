@@ -60,17 +60,40 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
   std::wstring commandLine = quoted(program.wstring());
   for (const std::string& argument : arguments)
     commandLine += L" " + quoted(wide(argument));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = childInput;
-  startup.hStdOutput = childOutput;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE childError = nullptr;
+  DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(),
+                  &childError, 0, TRUE, DUPLICATE_SAME_ACCESS);
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof(startup);
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = childInput;
+  startup.StartupInfo.hStdOutput = childOutput;
+  startup.StartupInfo.hStdError = childError;
+  // Only the standard handles are inherited: sockets of the test's servers
+  // are inheritable, and a child would keep a stopped server's port open.
+  HANDLE inherited[3] = {childInput, childOutput, childError};
+  const DWORD inheritedCount = childError != nullptr ? 3 : 2;
+  SIZE_T listSize = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+  std::vector<char> list(listSize);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+  DWORD flags = 0;
+  if (InitializeProcThreadAttributeList(attributes, 1, 0, &listSize) &&
+      UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                inheritedCount * sizeof(HANDLE), nullptr, nullptr)) {
+    startup.lpAttributeList = attributes;
+    flags = EXTENDED_STARTUPINFO_PRESENT;
+  }
   PROCESS_INFORMATION information{};
-  started_ = CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                            0, nullptr, folder.wstring().c_str(), &startup, &information) != 0;
+  started_ =
+      CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
+                     nullptr, folder.wstring().c_str(), &startup.StartupInfo, &information) != 0;
+  if (startup.lpAttributeList != nullptr)
+    DeleteProcThreadAttributeList(attributes);
   CloseHandle(childInput);
   CloseHandle(childOutput);
+  if (childError != nullptr)
+    CloseHandle(childError);
   input_ = input;
   output_ = output;
   if (started_) {
@@ -153,6 +176,9 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
   posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
   posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  // Sockets of the test's servers are inherited otherwise (Asio does not mark
+  // them close-on-exec), and a child would keep a stopped server's port open.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
   std::vector<std::string> argumentTexts{program.string()};
   argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());

@@ -574,7 +574,8 @@ int main() {
   _setmode(_fileno(stdout), _O_BINARY);
   createHostWindow();
 #endif
-  static CommandQueue queue;
+  // Never destroyed: the reader may still be in it while the process ends.
+  static CommandQueue& queue = *new CommandQueue;
   std::thread reader([] {
     char buffer[1 << 16];
     std::string line;

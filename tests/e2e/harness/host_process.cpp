@@ -1,5 +1,6 @@
 #include "harness/host_process.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -105,7 +106,10 @@ HostProcess::HostProcess(HostFlavour flavour, Options options) : flavour_(flavou
 #if !defined(_WIN32)
   // The plugin's globals stay alive when the host ends with it loaded, as
   // they must: that is no leak of the scenario's.
-  options.environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment.emplace_back(
+      "ASAN_OPTIONS",
+      (asan != nullptr && *asan != 0 ? std::string(asan) + ":" : std::string()) + "detect_leaks=0");
 #endif
   child_ = std::make_unique<testing::ChildProcess>(program, std::vector<std::string>{},
                                                    runDirectory_, options.environment);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace vantor::e2e {
 namespace {
@@ -143,7 +142,13 @@ std::optional<LibraryTables> readLibraryTables(const std::filesystem::path& path
   std::ifstream stream(path, std::ios::binary);
   if (!stream)
     return std::nullopt;
-  Bytes file{std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>())};
+  Bytes file;
+  stream.seekg(0, std::ios::end);
+  file.data.resize(static_cast<size_t>(stream.tellg()));
+  stream.seekg(0);
+  stream.read(file.data.data(), static_cast<std::streamsize>(file.data.size()));
+  if (!stream)
+    return std::nullopt;
   if (file.data.rfind("MZ", 0) == 0)
     return readPe(file);
   if (file.data.rfind("\x7f"

@@ -51,23 +51,16 @@ std::vector<std::string> RelayServer::targets() const {
 }
 
 bool RelayServer::waitForHandshakes(size_t count, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    size_t earlier;
-    WebSocketTestServer* server;
-    {
-      std::lock_guard lock(lock_);
-      earlier = earlierTargets_.size();
-      server = server_.get();
-    }
-    if (earlier >= count)
-      return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (server == nullptr || left.count() <= 0)
-      return false;
-    return server->waitForHandshakes(static_cast<int>(count - earlier), left);
+  size_t earlier;
+  WebSocketTestServer* server;
+  {
+    std::lock_guard lock(lock_);
+    earlier = earlierTargets_.size();
+    server = server_.get();
   }
+  if (earlier >= count)
+    return true;
+  return server != nullptr && server->waitForHandshakes(static_cast<int>(count - earlier), timeout);
 }
 
 std::optional<RelayServer::Frame> RelayServer::nextFrame(std::chrono::milliseconds timeout) {

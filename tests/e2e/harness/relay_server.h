@@ -7,7 +7,8 @@
 // and never answer the handshake) and flap the link.
 //
 // It never pings (Wine's WinHTTP drops a connection on a ping with a payload).
-// Thread-safe: every method may be called from any thread.
+// Thread-safe: every method may be called from any thread, except that stop(),
+// restart() and turnSilent() must not run while another thread uses the object.
 #ifndef VANTOR_TESTS_E2E_HARNESS_RELAY_SERVER_H_
 #define VANTOR_TESTS_E2E_HARNESS_RELAY_SERVER_H_
 
