@@ -1,5 +1,6 @@
 #include "core/core_clock.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/local_time.h"
@@ -12,9 +13,18 @@ class RealClock final : public CoreClock {
  public:
   platform::CalendarTime localNow() override { return platform::localTimeNow(); }
   void pause(int64_t milliseconds) override { platform::delayProcessingEvents(milliseconds); }
+  void pauseUnlessWoken(platform::EventHandle wake, int64_t milliseconds) override {
+    const int64_t bounded = std::clamp<int64_t>(milliseconds, 0, platform::kInfiniteWait - 1);
+    platform::waitEventHandle(wake, static_cast<uint32_t>(bounded), /*serviceMessages=*/true);
+  }
 };
 
-RealClock realClock;
+// Never destroyed: threads of the plugin may still pause on it while static
+// destructors run at process exit.
+RealClock& realClock() {
+  static RealClock* const clock = new RealClock();
+  return *clock;
+}
 std::atomic<CoreClock*> installedClock{nullptr};
 
 // Seconds since 0001-01-01 of the proleptic Gregorian calendar.
@@ -34,7 +44,7 @@ int64_t secondsOf(const platform::CalendarTime& time) {
 
 CoreClock& coreClock() {
   CoreClock* clock = installedClock.load(std::memory_order_acquire);
-  return clock != nullptr ? *clock : realClock;
+  return clock != nullptr ? *clock : realClock();
 }
 
 void setCoreClock(CoreClock* clock) {

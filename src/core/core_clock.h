@@ -1,6 +1,6 @@
 // The plugin core's clock: the local time it records and compares, and the
 // fixed pauses of its waits (the 100 ms freshness checks, the 50 ms lock
-// tries, the 400 ms resend pause).
+// tries, the 400 ms resend pause, the heartbeat's second).
 //
 // The process has one clock, the real one unless a test installs another, so
 // that tests run the core's waits at once and control the time it sees.
@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/calendar_time.h"
+#include "platform/event_handle.h"
 
 namespace vantor::core {
 
@@ -25,6 +26,14 @@ class CoreClock {
 
   // Pauses `milliseconds` while servicing the calling thread's window messages.
   virtual void pause(int64_t milliseconds) = 0;
+
+  // Pauses as `pause` does, but ends early once `wake` is signalled (the
+  // heartbeat's pause, which a disable cuts short). A clock without its own
+  // form pauses in full.
+  virtual void pauseUnlessWoken(platform::EventHandle wake, int64_t milliseconds) {
+    (void)wake;
+    pause(milliseconds);
+  }
 };
 
 // The clock in force.

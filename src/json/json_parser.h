@@ -1,8 +1,13 @@
 // The lenient one-pass JSON parser of the native tree.
 //
-// Accepts what strict JSON accepts and more: strings in double or single
-// quotes, unquoted keys, stray commas in many places, and numbers that keep
-// the exact text they were written with ("+5", "1.50"). Nesting is bounded
+// Reads strict JSON objects and arrays, and more: strings in double or
+// single quotes, unquoted keys, stray commas in many places, and numbers that
+// keep the exact text they were written with ("+5", "1.50"). It is not a
+// strict parser: a text that does not open with '{' or '[' is one value as a
+// whole, blanks included, so " null" and "true\n" are refused and "  5 "
+// keeps its blanks in its number text; a token keeps as many units from its
+// start as it has units other than blanks ("[1 2]" keeps "1 "); any unit up
+// to U+0020 counts as a number's (blank) character. Nesting is bounded
 // only by memory: open containers live on an explicit stack. A value that
 // closes a container ('{"a":1}') always goes to the container it closes.
 // Integer tokens outside the int64_t range keep their text and saturate.

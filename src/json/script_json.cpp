@@ -128,6 +128,15 @@ void fillErrorInfo(std::u16string_view text, const ScriptParseFailure& failure,
   error.column = static_cast<int32_t>(position - begin + 1);
 }
 
+// True when `value`, stored `levels` containers deep, keeps the whole value
+// within kScriptMaxDepth. Every write checks it, so that no value however it
+// is built nests deeper than a parse allows: its destruction, copies and
+// writing recurse once per level.
+bool fitsDepth(size_t levels, const ScriptValue& value) {
+  return levels <= static_cast<size_t>(kScriptMaxDepth) &&
+         scriptNestingDepth(value) <= static_cast<size_t>(kScriptMaxDepth) - levels;
+}
+
 // qualify for "[" + index + "]" after the qualified path.
 std::optional<ScriptPath> qualifyElement(const ScriptValue& root, std::string_view gbkPath,
                                          int32_t index) {
@@ -191,18 +200,22 @@ bool ScriptJson::setValue(std::string_view path, std::string_view value, bool as
   }
   const ScriptPlace place = findScriptPlace(*root_, *qualified);
   ScriptValue* target = found ? storedScriptValue(*root_, place) : nullptr;
+  // Every container a path names lies above the place; a merge puts the
+  // source's members where the source itself would go.
+  const size_t levels = qualified->keys.size();
   if (asJson && target != nullptr && target->is(ScriptValue::Kind::kObject)) {
     const std::optional<ScriptValue> source = parseValue(value.empty() ? "{}" : value);
-    return source && mergeScriptValue(*target, *source);
+    return source && fitsDepth(levels, *source) && mergeScriptValue(*target, *source);
   }
   std::optional<ScriptValue> argument = valueArgument(value, asJson);
-  return argument && assignScriptPlace(*root_, place, std::move(*argument));
+  return argument && fitsDepth(levels, *argument) &&
+         assignScriptPlace(*root_, place, std::move(*argument));
 }
 
 bool ScriptJson::setExpression(std::string_view path, std::string_view expression) {
   const std::optional<ScriptPath> qualified = qualify(*root_, path);
   std::optional<ScriptValue> value = parseValue(expression);
-  return qualified && value &&
+  return qualified && value && fitsDepth(qualified->keys.size(), *value) &&
          assignScriptPlace(*root_, findScriptPlace(*root_, *qualified), std::move(*value));
 }
 
@@ -278,7 +291,8 @@ ScriptJson ScriptJson::getObject(std::string_view path) const {
 bool ScriptJson::append(std::string_view value, std::string_view path, bool asJson, bool atFront) {
   const std::optional<ScriptPath> qualified = qualify(*root_, path);
   std::optional<ScriptValue> element = valueArgument(value, asJson);
-  if (!qualified || !element) {
+  // The element goes inside the array at the path.
+  if (!qualified || !element || !fitsDepth(qualified->keys.size() + 1, *element)) {
     return false;
   }
   const ScriptPlace place = findScriptPlace(*root_, *qualified);
@@ -311,7 +325,7 @@ bool ScriptJson::setElement(int32_t index, std::string_view path, std::string_vi
                             bool asJson) {
   const std::optional<ScriptPath> qualified = qualifyElement(*root_, path, index);
   std::optional<ScriptValue> element = valueArgument(value, asJson);
-  return qualified && element &&
+  return qualified && element && fitsDepth(qualified->keys.size(), *element) &&
          assignScriptPlace(*root_, findScriptPlace(*root_, *qualified), std::move(*element));
 }
 

@@ -17,6 +17,10 @@
 // parsed as JSON. All texts in and out are GBK; strings are held as UTF-16, so
 // a character GBK cannot hold reads back as '?'.
 //
+// No value nests more than 1000 arrays and objects deep (kScriptMaxDepth):
+// parse refuses a deeper text, and every write refuses a value that would
+// take the whole value past it, however the value was built.
+//
 // Copies share one value, as two references to one engine would: a write
 // through either is seen by both, until `parse` or `init` gives one of them a
 // value of its own. Not thread-safe: an object and its copies are used on one

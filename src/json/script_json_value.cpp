@@ -74,4 +74,29 @@ void ScriptObject::indexMember(size_t position) {
   index_.emplace(members_[position].name, static_cast<uint32_t>(position));
 }
 
+size_t scriptNestingDepth(const ScriptValue& value) {
+  struct Pending {
+    const ScriptValue* value;
+    size_t depth;  // containers above it, itself not counted
+  };
+  std::vector<Pending> pending{{&value, 0}};
+  size_t deepest = 0;
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    if (next.value->is(ScriptValue::Kind::kArray)) {
+      deepest = std::max(deepest, next.depth + 1);
+      for (const ScriptValue& element : next.value->array()) {
+        pending.push_back({&element, next.depth + 1});
+      }
+    } else if (next.value->is(ScriptValue::Kind::kObject)) {
+      deepest = std::max(deepest, next.depth + 1);
+      for (const ScriptMember& member : next.value->object().members()) {
+        pending.push_back({&member.value, next.depth + 1});
+      }
+    }
+  }
+  return deepest;
+}
+
 }  // namespace vantor::json

@@ -105,6 +105,10 @@ struct ScriptMember {
   ScriptValue value;
 };
 
+// Returns how many arrays and objects nest in `value` at its deepest: 0 for a
+// scalar, 1 for [] or [1], 2 for [[]]. Walks without recursion.
+size_t scriptNestingDepth(const ScriptValue& value);
+
 }  // namespace vantor::json
 
 #endif  // VANTOR_JSON_SCRIPT_JSON_VALUE_H_

@@ -16,6 +16,14 @@ std::string number(int value, size_t run) {
   return text;
 }
 
+// The year of "yyyy": four digits, also for the years before 1000.
+std::string fullYear(int year) {
+  std::string text = formatInteger(year);
+  if (year >= 0 && text.size() < 4)
+    text.insert(0, 4 - text.size(), '0');
+  return text;
+}
+
 // Returns the text of a run of `count` letters `letter`, or nothing when the
 // letter is no element of the picture kind.
 using ElementFormatter = std::optional<std::string> (*)(const CalendarTime&, char letter,
@@ -29,7 +37,7 @@ std::optional<std::string> dateElement(const CalendarTime& time, char letter, si
       return count <= 2 ? std::optional(number(time.month, count)) : std::nullopt;
     case 'y':
       if (count >= 3)
-        return number(time.year, 4);
+        return fullYear(time.year);
       return number(time.year % 100, count);
     default:
       return std::nullopt;
@@ -83,10 +91,18 @@ std::string formatPicture(const CalendarTime& time, std::string_view picture,
         i += 2;
         continue;
       }
-      // Copies up to the closing quote (or the end), characters whole.
+      // Copies up to the closing quote (or the end), characters whole; ''
+      // inside gives one quote and the literal goes on.
       size_t j = i + 1;
       bool fits = true;
-      while (j < picture.size() && picture[j] != '\'' && fits) {
+      while (j < picture.size() && fits) {
+        if (picture[j] == '\'') {
+          if (j + 1 >= picture.size() || picture[j + 1] != '\'')
+            break;
+          fits = appendWithin(result, "'");
+          j += 2;
+          continue;
+        }
         const size_t length = gbkCharLength(picture, j);
         fits = appendWithin(result, picture.substr(j, length));
         j += length;

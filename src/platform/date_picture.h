@@ -3,10 +3,11 @@
 //
 // Date pictures: "d" the day, "dd" the day in two digits, "M"/"MM" the month,
 // "y" the year's last two digits without a leading zero, "yy" with it, "yyyy"
-// (or longer) the four-digit year. Time pictures: "h"/"hh" the hour of the
+// (or longer) the year in four digits (0926 for 926). Time pictures: "h"/"hh" the hour of the
 // 12-hour clock (1 to 12), "H"/"HH" of the 24-hour clock, "m"/"mm" the minute,
 // "s"/"ss" the second; a doubled letter pads to two digits. Text in single
-// quotes is copied without its quotes ("''" gives one quote); every other
+// quotes is copied without its quotes ("''", in quoted text or out, gives one
+// quote: 'o''clock' gives o'clock); every other
 // character is copied, two-byte GBK characters whole, so their second bytes are
 // never read as picture letters. Names of days and months and the
 // morning/afternoon marker take no part: their letters are copied. Each result

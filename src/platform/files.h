@@ -29,9 +29,16 @@ bool writeFileBytes(std::string_view path, std::string_view bytes);
 // Replaces the file's content with `bytes` so that it is either wholly old or
 // wholly new, also after a crash: the bytes go to a temporary file beside it,
 // are flushed to the disk, and the temporary file is renamed over the file.
-// Creates the file when missing. Returns true on success; on failure the file
-// is unchanged and no temporary file is left.
+// Creates the file when missing. On Windows a file that another process holds
+// open without delete sharing is waited for, about a second at most. Returns
+// true on success; on failure the file is unchanged and no temporary file is
+// left.
 bool replaceFileBytes(std::string_view path, std::string_view bytes);
+
+// Creates the file, empty, only when nothing of that name exists (no other
+// caller can create it at the same moment). Returns true when this call
+// created it.
+bool createNewFile(std::string_view path);
 
 // True when the path names an existing file (not a folder).
 bool fileExists(std::string_view path);

@@ -216,7 +216,9 @@ class Converter {
     const bool closing = at_ + 1 < html_.size() && html_[at_ + 1] == '/';
     const size_t nameStart = at_ + (closing ? 2 : 1);
     if (nameStart < html_.size() && (html_[nameStart] == '!' || html_[nameStart] == '?')) {
-      skipTag(nameStart);
+      // A declaration or processing instruction ends at its first '>'.
+      const size_t end = html_.find('>', nameStart);
+      at_ = end == std::string_view::npos ? html_.size() : end + 1;
       return;
     }
     if (nameStart >= html_.size() || !isAsciiAlpha(html_[nameStart])) {
@@ -234,19 +236,31 @@ class Converter {
     element(name, closing);
   }
 
-  // Moves past the '>' that ends the tag, skipping quoted attribute values.
+  // Moves past the '>' that ends the tag, skipping quoted attribute values. A
+  // quote opens a value only right after '=' (blanks between allowed); one
+  // inside a name or an unquoted value (class=x'y) is an ordinary character.
   void skipTag(size_t from) {
-    char quote = 0;
     for (size_t i = from; i < html_.size(); ++i) {
       const char c = html_[i];
-      if (quote != 0) {
-        if (c == quote)
-          quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
+      if (c == '>') {
         at_ = i + 1;
         return;
+      }
+      if (c != '=') {
+        continue;
+      }
+      size_t value = i + 1;
+      while (value < html_.size() && isBlank(html_[value])) {
+        ++value;
+      }
+      if (value < html_.size() && (html_[value] == '"' || html_[value] == '\'')) {
+        const size_t close = html_.find(html_[value], value + 1);
+        if (close == std::string_view::npos) {
+          break;
+        }
+        i = close;
+      } else {
+        i = value - 1;
       }
     }
     at_ = html_.size();

@@ -1,13 +1,28 @@
 #include "platform/ini_text.h"
 
-#include <cstring>
-
 #include "platform/gbk_bytes.h"
 
 namespace vantor::platform::ini {
 namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
+
+// The line break of the text's first line, so that added lines match the
+// file's own; CR LF for a text with no break yet.
+std::string_view lineBreakOf(std::string_view text) {
+  const size_t found = text.find_first_of("\r\n");
+  if (found == std::string_view::npos) {
+    return kLineBreak;
+  }
+  if (text[found] == '\n') {
+    return "\n";
+  }
+  return found + 1 < text.size() && text[found + 1] == '\n' ? kLineBreak : "\r";
+}
+
+bool endsWithBreak(std::string_view text) {
+  return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
 
 bool isBlank(char c) {
   return static_cast<unsigned char>(c) <= 0x20;
@@ -128,13 +143,16 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
   Location where;
   size_t begin = 0;
   while (begin < text.size()) {
-    const void* found = std::memchr(text.data() + begin, '\n', text.size() - begin);
-    const size_t lineFeed =
-        found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : text.size();
-    const size_t end = found ? lineFeed + 1 : text.size();
-    size_t contentEnd = lineFeed;
-    if (contentEnd > begin && text[contentEnd - 1] == '\r') {
-      --contentEnd;
+    // A line ends at CR LF, LF or CR alone, as the system's profile functions
+    // read it. Neither byte is ever the second byte of a GBK character.
+    const size_t breakAt = text.find_first_of("\r\n", begin);
+    const bool found = breakAt != std::string_view::npos;
+    const size_t contentEnd = found ? breakAt : text.size();
+    size_t end = contentEnd;
+    if (found) {
+      end = text[breakAt] == '\r' && breakAt + 1 < text.size() && text[breakAt + 1] == '\n'
+                ? breakAt + 2
+                : breakAt + 1;
     }
     std::string_view line = text.substr(begin, contentEnd - begin);
     while (!line.empty() && isBlank(line.front())) {
@@ -148,11 +166,11 @@ Location locate(std::string_view text, std::string_view section, std::string_vie
         if (namesEqual(*header, section)) {
           where.sectionFound = true;
           where.sectionEnd = end;
-          where.sectionEndsWithBreak = found != nullptr;
+          where.sectionEndsWithBreak = found;
         }
       } else if (where.sectionFound) {
         where.sectionEnd = end;
-        where.sectionEndsWithBreak = found != nullptr;
+        where.sectionEndsWithBreak = found;
         // A line without "=" is no entry, though it belongs to the section.
         const size_t equals = line.find('=');
         if (equals != std::string_view::npos &&
@@ -201,11 +219,11 @@ std::string singleLine(std::string_view value) {
   return line;
 }
 
-void appendSection(std::string* text, std::string_view section) {
-  if (!text->empty() && text->back() != '\n') {
-    text->append(kLineBreak);
+void appendSection(std::string* text, std::string_view section, std::string_view lineBreak) {
+  if (!text->empty() && !endsWithBreak(*text)) {
+    text->append(lineBreak);
   }
-  text->append("[").append(section).append("]").append(kLineBreak);
+  text->append("[").append(section).append("]").append(lineBreak);
 }
 
 }  // namespace
@@ -232,17 +250,18 @@ bool setValue(std::string* text, std::string_view section, std::string_view key,
     return false;
   }
   const std::string line = std::string(key) + "=" + singleLine(value);
+  const std::string_view lineBreak = lineBreakOf(*text);
   const Location where = locate(*text, section, key);
   if (where.entryFound) {
     const std::string spelled = std::string(where.entryKey) + "=" + singleLine(value);
     text->replace(where.entryBegin, where.entryContentEnd - where.entryBegin, spelled);
   } else if (where.sectionFound) {
-    std::string inserted = where.sectionEndsWithBreak ? "" : std::string(kLineBreak);
-    inserted.append(line).append(kLineBreak);
+    std::string inserted = where.sectionEndsWithBreak ? "" : std::string(lineBreak);
+    inserted.append(line).append(lineBreak);
     text->insert(where.sectionEnd, inserted);
   } else {
-    appendSection(text, section);
-    text->append(line).append(kLineBreak);
+    appendSection(text, section, lineBreak);
+    text->append(line).append(lineBreak);
   }
   return true;
 }
@@ -274,7 +293,7 @@ bool removeEntry(std::string* text, std::string_view section, std::string_view k
     return true;
   }
   if (!where.sectionFound) {
-    appendSection(text, section);
+    appendSection(text, section, lineBreakOf(*text));
     return true;
   }
   return false;

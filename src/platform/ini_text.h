@@ -1,13 +1,16 @@
 // The INI format of the plugin's data files, on a text in memory.
 //
 // A line "[" name "]" opens a section; a line key "=" value is an entry of the
-// section above it. Lines end with CR LF (LF alone is read too). Section and key
+// section above it. Lines end with CR LF; LF or CR alone ends a line too, as
+// the system's profile functions read it, and added lines take the line break
+// of the text's first line, so that a file keeps its own. Section and key
 // names match without regard to the case of ASCII letters; a byte that is the
 // second byte of a GBK character is never folded or taken for "[", "]" or "=".
 // Names are taken with their blanks (bytes of value 0x20 or less) around them
 // skipped. Values are read with blanks around them skipped and one pair of
-// enclosing double quotes removed, and cut to kMaxValueBytes without splitting
-// a GBK character.
+// enclosing double quotes removed (single quotes stay: a value the plugin
+// writes reads back as written unless it is in double quotes), and cut to kMaxValueBytes without
+// splitting a GBK character.
 //
 // Names are outside input, so a name that could make a line mean something else
 // is refused: a key that holds CR, LF or "=" or begins with "[", a section that

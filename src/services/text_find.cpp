@@ -9,12 +9,16 @@ char foldAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Returns true when `sought` matches `text` at byte `at`. The subject is aligned
-// on a character there, so walking `sought` by characters tells which bytes are
-// single-byte characters (the only ones folded).
-bool matchesAt(std::string_view text, size_t at, std::string_view sought, bool caseInsensitive) {
-  if (text.size() - at < sought.size())
-    return false;
+// True when a character of `text` ends at byte `end`, walking from `at`, which
+// starts one: a match must not take half of a two-byte character.
+bool endsOnCharacter(std::string_view text, size_t at, size_t end) {
+  while (at < end) {
+    at += platform::gbkCharLength(text, at);
+  }
+  return at == end;
+}
+
+bool bytesMatchAt(std::string_view text, size_t at, std::string_view sought, bool caseInsensitive) {
   if (!caseInsensitive)
     return text.compare(at, sought.size(), sought) == 0;
   for (size_t i = 0; i < sought.size();) {
@@ -28,6 +32,14 @@ bool matchesAt(std::string_view text, size_t at, std::string_view sought, bool c
     i += length;
   }
   return true;
+}
+
+// Returns true when `sought` matches `text` at byte `at`, a character start,
+// and the match ends on a character boundary. Walking `sought` by characters
+// tells which bytes are single-byte characters (the only ones folded).
+bool matchesAt(std::string_view text, size_t at, std::string_view sought, bool caseInsensitive) {
+  return text.size() - at >= sought.size() && bytesMatchAt(text, at, sought, caseInsensitive) &&
+         endsOnCharacter(text, at, at + sought.size());
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // Texts are GBK bytes; positions are 1-based byte positions, a Chinese
 // character counting two bytes. A find walks the subject character by
 // character, so a match never starts on the second byte of a two-byte
-// character (GBK trail bytes include ASCII letters and the backslash).
+// character (GBK trail bytes include ASCII letters and the backslash) and
+// never ends inside one (a sought text that ends in a lone first byte does not
+// match the first half of a character).
 // Case-insensitive means ASCII letters match in either case; bytes of two-byte
 // characters are never folded. An empty sought text is never found.
 //

@@ -1,6 +1,6 @@
 // Replacing texts in GBK texts.
 //
-// Matches are found as findText finds them (never on the second byte of a
+// Matches are found as findText finds them (they never start or end inside a
 // two-byte character; case-insensitive folds ASCII letters only). Replacing
 // works left to right on non-overlapping matches and never rescans the text it
 // has inserted; the text before the start position stays as it is.

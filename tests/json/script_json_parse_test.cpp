@@ -122,6 +122,49 @@ TEST(ScriptJsonParseTest, RefusesNestingTooDeepForTheStack) {
   EXPECT_EQ(json.toJson(), fine);
 }
 
+std::string nestedArrays(int depth) {
+  return std::string(static_cast<size_t>(depth), '[') +
+         std::string(static_cast<size_t>(depth), ']');
+}
+
+std::string zeroIndexes(const std::string& head, int count) {
+  std::string path = head;
+  for (int i = 0; i < count; ++i) {
+    path += "[0]";
+  }
+  return path;
+}
+
+// Writes that build a value level by level are bounded as a parse is: a value
+// deeper than the limit would overflow the stack when written or destroyed.
+TEST(ScriptJsonParseTest, WritesNeverNestDeeperThanAParseAllows) {
+  ScriptJson json;
+  ASSERT_TRUE(json.setValue("a", nestedArrays(900), true));
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_FALSE(json.setValue(zeroIndexes("a", 899), nestedArrays(900), true));
+  }
+  EXPECT_EQ(json.toJson(), "{\"a\":" + nestedArrays(900) + "}");
+
+  // Up to the limit exactly: da.a holds 999 arrays under the root object.
+  ASSERT_TRUE(json.setValue("a", nestedArrays(999), true));
+  const std::string innermost = zeroIndexes("a", 998);
+  EXPECT_EQ(json.getType(innermost), ScriptJsonType::kArray);
+  EXPECT_FALSE(json.append("[]", innermost, true));
+  EXPECT_FALSE(json.setElement(0, innermost, "{}", true));
+  EXPECT_FALSE(json.setExpression(innermost + "[0]", "[]"));
+  EXPECT_FALSE(json.setValue(innermost + "[0]", "{}", true));
+  EXPECT_FALSE(json.setValue("b", nestedArrays(1000), true));
+  EXPECT_FALSE(json.setValue("", "{\"b\":" + nestedArrays(1000) + "}", true)) << "a merge";
+  EXPECT_TRUE(json.append("1", innermost, true)) << "a scalar fits";
+  EXPECT_TRUE(json.setValue(innermost + "[1]", "x"));
+  EXPECT_TRUE(json.setValue("b", nestedArrays(999), true));
+  EXPECT_TRUE(json.setValue("", "{\"c\":" + nestedArrays(999) + "}", true));
+
+  const ScriptJson copy = json.getObject("");
+  EXPECT_EQ(copy.getType(""), ScriptJsonType::kObject);
+  EXPECT_EQ(copy.toJson(), json.toJson());
+}
+
 TEST(ScriptJsonParseTest, ErrorInfoSaysWhereParsingStopped) {
   ScriptJson json;
   ScriptErrorInfo error;

@@ -10,6 +10,8 @@ namespace {
 // 2025-06-08 14:05:03 and 2009-01-02 00:07:09.
 const CalendarTime kAfternoon{2025, 6, 8, 14, 5, 3, 0};
 const CalendarTime kMidnight{2009, 1, 2, 0, 7, 9, 0};
+// A year before 1000: 0926-05-02.
+const CalendarTime kEarlyYear{926, 5, 2, 9, 0, 0, 0};
 
 struct PictureCase {
   const CalendarTime& time;
@@ -28,7 +30,10 @@ TEST(DatePictureTest, DateElements) {
       {kAfternoon, "hh:mm", "hh:mm"},            // time letters are copied
       {kAfternoon, "'yyyy' yyyy", "yyyy 2025"},  // quoted text
       {kAfternoon, "MM''dd", "06'08"},           // a doubled quote
-      {kAfternoon, "ddd MMMM", "ddd MMMM"},      // names are not formatted
+      {kAfternoon, "'abc''bar'", "abc'bar"},     // a doubled quote inside quoted text
+      {kEarlyYear, "yyyy年MM月dd日", "0926年05月02日"},
+      {kEarlyYear, "yy/y", "26/26"},
+      {kAfternoon, "ddd MMMM", "ddd MMMM"},  // names are not formatted
       // Two-byte characters whose second bytes are picture letters stay whole.
       {kAfternoon, "\x81\x64\x81\x4D\x81\x79", "\x81\x64\x81\x4D\x81\x79"},
       // The first 'd' is the second byte of a character; the other is the day.
@@ -48,6 +53,7 @@ TEST(DatePictureTest, TimeElements) {
       {kAfternoon, "H", "14"},
       {kAfternoon, "hhmmss", "020503"},
       {kAfternoon, "yyyy", "yyyy"},  // date letters are copied
+      {kAfternoon, "h 'o''clock'", "2 o'clock"},
       {kAfternoon, "\x81\x68\x81\x6D\x81\x73", "\x81\x68\x81\x6D\x81\x73"},
   };
   for (const auto& c : cases)

@@ -6,6 +6,13 @@
 
 #include "support/files_scratch.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+#endif
+
 namespace vantor::platform {
 namespace {
 
@@ -59,6 +66,19 @@ TEST(FilesTest, CreateDirectoryMakesOneLevel) {
   EXPECT_TRUE(createDirectory(scratch.join("a\\b")));
 }
 
+TEST(FilesTest, CreateNewFileNeverTakesAnExistingName) {
+  testing::ScratchDirectory scratch;
+  const std::string file = scratch.join("缓存qd_1.mp3");
+  EXPECT_TRUE(createNewFile(file));
+  EXPECT_TRUE(fileExists(file));
+  EXPECT_EQ(readFileBytes(file), "");
+  ASSERT_TRUE(writeFileBytes(file, "voice"));
+  EXPECT_FALSE(createNewFile(file));
+  EXPECT_EQ(readFileBytes(file), "voice") << "the existing file stays as it was";
+  EXPECT_FALSE(createNewFile(scratch.path())) << "a folder's name is taken too";
+  EXPECT_FALSE(createNewFile(scratch.join("无\\x.mp3"))) << "the folder is missing";
+}
+
 TEST(FilesTest, RemoveFile) {
   testing::ScratchDirectory scratch;
   const std::string file = scratch.join("待记录.txt");
@@ -79,6 +99,61 @@ TEST(FilesTest, ReplaceFileBytes) {
   EXPECT_FALSE(replaceFileBytes(scratch.join("无\\x.txt"), "x"));
   EXPECT_EQ(scratch.entryCount(), 1u);
 }
+
+#ifdef _WIN32
+// Another process (a virus scanner, an editor) holding the file open without
+// delete sharing, as long as the object lives.
+class HeldWithoutDeleteSharing {
+ public:
+  explicit HeldWithoutDeleteSharing(const std::filesystem::path& file)
+      : handle_(CreateFileW(file.wstring().c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  HeldWithoutDeleteSharing(const HeldWithoutDeleteSharing&) = delete;
+  HeldWithoutDeleteSharing& operator=(const HeldWithoutDeleteSharing&) = delete;
+  ~HeldWithoutDeleteSharing() { release(); }
+
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void release() {
+    if (held()) {
+      CloseHandle(handle_);
+      handle_ = INVALID_HANDLE_VALUE;
+    }
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST(FilesTest, ReplaceOfAHeldFileFailsWholeAfterItsRetries) {
+  testing::ScratchDirectory scratch;
+  const std::string file = scratch.join("held.ini");
+  ASSERT_TRUE(writeFileBytes(file, "old"));
+  HeldWithoutDeleteSharing holder(scratch.native() / "held.ini");
+  ASSERT_TRUE(holder.held());
+  EXPECT_FALSE(replaceFileBytes(file, "new"));
+  EXPECT_EQ(readFileBytes(file), "old");
+  EXPECT_EQ(scratch.entryCount(), 1u) << "no temporary file is left";
+}
+
+TEST(FilesTest, ReplaceWaitsForAHolderThatLetsGo) {
+  testing::ScratchDirectory scratch;
+  const std::string file = scratch.join("held.ini");
+  ASSERT_TRUE(writeFileBytes(file, "old"));
+  HeldWithoutDeleteSharing holder(scratch.native() / "held.ini");
+  ASSERT_TRUE(holder.held());
+  // Well inside the replace's retry time.
+  std::thread releaser([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    holder.release();
+  });
+  const bool replaced = replaceFileBytes(file, "new");
+  releaser.join();
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(readFileBytes(file), "new");
+  EXPECT_EQ(scratch.entryCount(), 1u);
+}
+#endif
 
 TEST(FilesTest, PathIdentityJoinsSpellingsOfOnePath) {
   testing::ScratchDirectory scratch;

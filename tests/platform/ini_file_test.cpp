@@ -79,6 +79,9 @@ constexpr const char* kSystemUsesDefault = "the system gives the default for an 
 constexpr const char* kSystemCutsCharacters =
     "the system cuts at 10239 UTF-16 units, not GBK bytes";
 constexpr const char* kSystemTakesInjectedKey = "the system finds a key that begins with [";
+constexpr const char* kSystemRemovesSingleQuotes =
+    "the system removes single quotes too; a value the plugin writes reads back as written "
+    "unless it is in double quotes";
 
 TEST_F(IniFileTest, ReadRules) {
   const std::string longValue(12000, 'x');
@@ -107,6 +110,10 @@ TEST_F(IniFileTest, ReadRules) {
       {"blanks around the value skipped", "[a]\r\nk=  v w \t\r\n", "a", "k", "", "v w"},
       {"double quotes removed", "[a]\r\nk=\" v \"\r\n", "a", "k", "", " v "},
       {"one quote stays", "[a]\r\nk=\"v\r\n", "a", "k", "", "\"v"},
+      {"single quotes stay", "[a]\r\nk='s'\r\n", "a", "k", "", "'s'", kSystemRemovesSingleQuotes},
+      {"lone CR ends a line", "[a]\r\nk=v\r[b]", "a", "k", "", "v"},
+      {"section after a lone CR", "[a]\r\nk=v\r[b]\rj=2\r", "b", "j", "", "2"},
+      {"LF-only lines", "[a]\nk=1\n[b]\nk=2\n", "b", "k", "", "2"},
       {"first of duplicate keys", "[a]\r\nk=1\r\nk=2\r\n", "a", "k", "", "1"},
       {"first of duplicate sections", "[a]\r\nj=1\r\n[a]\r\nk=2\r\n", "a", "k", "d", "d"},
       {"LF-only lines", "[a]\nk=v\n[b]\nk=w", "b", "k", "", "w"},
@@ -176,6 +183,16 @@ TEST_F(IniFileTest, EditRules) {
        "2", true, "[a]\r\nk=v\r\nn=2\r\n\r\n[b]\r\nj=1\r\n"},
       {"new entry under a bare header", "[a]\r\n[b]\r\n", "A", "k", "v", true,
        "[a]\r\nk=v\r\n[b]\r\n"},
+      {"new entry in an LF-only file keeps LF", "[a]\nk=v\n[b]\nj=1\n", "a", "n", "w", true,
+       "[a]\nk=v\nn=w\n[b]\nj=1\n"},
+      {"new section in an LF-only file keeps LF", "[a]\nk=v", "b", "k", "w", true,
+       "[a]\nk=v\n[b]\nk=w\n"},
+      {"new entry in a CR-only file keeps CR", "[a]\rk=v\r", "a", "n", "w", true,
+       "[a]\rk=v\rn=w\r"},
+      {"entry before a lone CR changes in its own line", "[a]\r\nk=v\r[b]\r\n", "a", "k", "x", true,
+       "[a]\r\nk=x\r[b]\r\n"},
+      {"remove from a missing section of an LF-only file", "[a]\nk=1\n", "b", "k", nullptr, true,
+       "[a]\nk=1\n[b]\n"},
       {"new entry where the section ends the file unbroken", "[a]\r\nk=v", "a", "n", "w", true,
        "[a]\r\nk=v\r\nn=w\r\n"},
       {"existing entry changes in its own line", "[a]\r\nx=1\r\nk=old\r\ny=2\r\n", "a", "k", "new",

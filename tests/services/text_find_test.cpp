@@ -44,6 +44,11 @@ TEST(TextFindTest, FindsOnCharacterStartsOnly) {
       {"ascii folded", "xAbC", "abc", 1, true, 2},
       {"case-sensitive", "xAbC", "abc", 1, false, -1},
       {"lone lead byte at end", "ab\xD6", "\xD6", 1, false, 3},
+      {"match never ends inside a character", "\xC4\xE3", "\xC4", 1, false, -1},
+      {"half a character skipped, whole one found",
+       "a\xC4\xE3"
+       "a\xC4",
+       "a\xC4", 1, true, 4},
       {"mixed", "中" + kTrailA + "bA", "ba", 1, true, 5},
   };
   for (const auto& c : cases) {
@@ -57,6 +62,7 @@ TEST(TextFindTest, FindsLastWithinALimit) {
       {"match must lie wholly within", "abab", "ab", 3, false, 1},
       {"limit past end", "abab", "ab", 99, false, 3},
       {"limit too small", "abab", "ab", 1, false, -1},
+      {"last match never ends inside a character", "a\xC4\xE3", "a\xC4", 3, false, -1},
       {"negative limit", "abab", "ab", -1, false, -1},
       {"trail byte skipped", "A" + kTrailA, "A", 3, false, 1},
       {"case-insensitive", "aBAb", "ab", 4, true, 3},

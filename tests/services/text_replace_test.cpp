@@ -40,6 +40,14 @@ TEST(ReplaceTextTest, Cases) {
        "\x81\x41"
        "b"},
       {"trail backslash untouched", "\x95\x5C\\", "\\", "/", {}, "\x95\x5C/"},
+      {"half a character untouched", "a\xC4\xE3", "a\xC4", "X", {}, "a\xC4\xE3"},
+      {"whole character after a half one",
+       "a\xC4\xE3"
+       "a\xC4",
+       "a\xC4",
+       "X",
+       {},
+       "a\xC4\xE3X"},
       {"chinese", "记录记录", "记录", "好", {.count = 1}, "好记录"},
   };
   for (const auto& c : cases) {

@@ -118,6 +118,11 @@ void SimulatedHost::takeMediaAt(int callNumber, size_t fieldIndex) {
   mediaFields_[callNumber] = fieldIndex;
 }
 
+void SimulatedHost::observeRequests(std::function<void(std::string_view request)> observer) {
+  std::lock_guard<std::mutex> hold(lock_);
+  observer_ = std::move(observer);
+}
+
 std::vector<std::string> SimulatedHost::requests() const {
   std::lock_guard<std::mutex> hold(lock_);
   return requests_;
@@ -150,6 +155,7 @@ const char* VANTOR_HOST_API_CALL SimulatedHost::answer(const char* request) {
 
 const char* SimulatedHost::handle(const char* request) {
   std::optional<std::string> reply;
+  std::function<void(std::string_view)> observer;
   {
     std::lock_guard<std::mutex> hold(lock_);
     requests_.emplace_back(request);
@@ -165,6 +171,10 @@ const char* SimulatedHost::handle(const char* request) {
     }
     const auto scripted = replies_.find(callNumber);
     reply = scripted != replies_.end() ? scripted->second : defaultReply_;
+    observer = observer_;
+  }
+  if (observer) {
+    observer(request);
   }
   return reply.has_value() ? writeReply(*reply) : nullptr;
 }

@@ -13,6 +13,7 @@
 #define VANTOR_TESTS_SUPPORT_SIMULATED_HOST_H_
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <mutex>
@@ -60,6 +61,11 @@ class SimulatedHost {
   // byte count after it.
   void takeMediaAt(int callNumber, size_t fieldIndex);
 
+  // Calls `observer` with every request inside the host's routine, before it
+  // answers, as a host that reads a named file during the call would. Not
+  // under the recording's lock: the observer may call back into the host.
+  void observeRequests(std::function<void(std::string_view request)> observer);
+
   std::vector<std::string> requests() const;
   std::string lastRequest() const;
   size_t callCount() const;
@@ -76,6 +82,7 @@ class SimulatedHost {
   std::map<int, std::optional<std::string>> replies_;
   std::optional<std::string> defaultReply_ = std::string();
   std::map<int, size_t> mediaFields_;
+  std::function<void(std::string_view)> observer_;
   std::vector<MediaBlock> media_;
 };
 

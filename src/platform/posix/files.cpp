@@ -129,6 +129,12 @@ bool replaceFileBytes(std::string_view path, std::string_view bytes) {
   return true;
 }
 
+bool createNewFile(std::string_view path) {
+  FileDescriptor fd(
+      ::open(nativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  return fd.valid() && fd.close();
+}
+
 bool fileExists(std::string_view path) {
   std::error_code error;
   return fs::is_regular_file(nativePath(path), error);

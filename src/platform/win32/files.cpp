@@ -64,6 +64,29 @@ bool writeToNewFile(const std::wstring& path, std::string_view bytes, bool flush
   return file.close();
 }
 
+// How long a replace waits for another process to let go of the target.
+constexpr DWORD kReplaceRetryMs = 1000;
+constexpr DWORD kReplaceRetryStepMs = 50;
+
+// Renames `from` over `to`. A virus scanner or an editor that holds the target
+// open without delete sharing makes the rename fail for as long as it holds
+// it, where the system's own profile write would go through; such a failure
+// is retried for a bounded time.
+bool moveOver(const std::wstring& from, const std::wstring& to) {
+  for (DWORD waited = 0;; waited += kReplaceRetryStepMs) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+         error != ERROR_LOCK_VIOLATION) ||
+        waited >= kReplaceRetryMs) {
+      return false;
+    }
+    Sleep(kReplaceRetryStepMs);
+  }
+}
+
 std::wstring modulePath() {
   std::wstring buffer(MAX_PATH, L'\0');
   while (true) {
@@ -134,13 +157,17 @@ bool replaceFileBytes(std::string_view path, std::string_view bytes) {
   const std::string suffix = "." + formatUnsigned(GetCurrentProcessId()) + "-" +
                              formatUnsigned(counter.fetch_add(1)) + ".tmp";
   const std::wstring temporary = target + std::wstring(suffix.begin(), suffix.end());
-  if (!writeToNewFile(temporary, bytes, true) ||
-      !MoveFileExW(temporary.c_str(), target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!writeToNewFile(temporary, bytes, true) || !moveOver(temporary, target)) {
     DeleteFileW(temporary.c_str());
     return false;
   }
   return true;
+}
+
+bool createNewFile(std::string_view path) {
+  FileHandle file(CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.valid() && file.close();
 }
 
 bool fileExists(std::string_view path) {
