@@ -80,7 +80,8 @@ std::string convertVoiceToMp3(std::string_view voicePath) {
 std::string convertVoiceToMp3(std::string_view voicePath, std::string_view runDirectory) {
   const std::string ffmpeg = std::string(runDirectory) + std::string(kFfmpegTool);
   const std::string decoder = std::string(runDirectory) + std::string(kSilkDecoderTool);
-  if (!platform::fileExists(ffmpeg) || !platform::fileExists(decoder)) {
+  // Without a run directory the paths would name the root of the current drive.
+  if (runDirectory.empty() || !platform::fileExists(ffmpeg) || !platform::fileExists(decoder)) {
     logVoice(kVoiceToolMissingLog);
     return {};
   }

@@ -7,12 +7,23 @@
 // only http:// and https:// URLs are fetched, and redirects are followed here,
 // hop by hop, so that both builds keep the same rules: at most
 // `kHttpMaxRedirects` hops, never from https to http (that redirect response is
-// the final one), and the Cookie and Authorization headers and the server
-// credentials go to the first origin only.
+// the final one), 303 turns every method but HEAD into a GET and 301 and 302
+// turn only POST into one (without its body), and the Cookie, Authorization
+// and Referer headers and the server credentials go to the first origin only.
+//
+// Bytes on the wire, the same in both builds: non-ASCII bytes of a URL's path
+// and query (and of a redirect's Location) travel percent-encoded as the bytes
+// they are, GBK for the plugin's own texts; a URL holding a blank, a tab or
+// another control byte, or a host outside ASCII, is refused. Header values go
+// out without the blanks around them; a request header holding a non-ASCII
+// byte is not sent (WinHTTP would re-encode it), except the Referer, whose
+// non-ASCII bytes are percent-encoded like a URL's. A Location whose bytes are
+// no GBK text is not followed. The response headers are those of the head,
+// with the server's bytes: trailers after a chunked body are not among them.
 //
 // A request whose set-up fails (a proxy or credential setting the client
-// refuses, an unparsable URL, CR or LF in the URL or a header) is not sent with
-// other settings: the result is an incomplete response.
+// refuses, an unparsable or refused URL, CR or LF in the URL or a header) is
+// not sent with other settings: the result is an incomplete response.
 //
 // Thread-safety: a session is used by one request at a time; different
 // sessions may be used on different threads at once.
@@ -29,8 +40,8 @@ namespace vantor::platform {
 
 inline constexpr int kHttpMaxRedirects = 10;
 
-// The client's own time-outs: no limit on name resolution, 60 s to connect,
-// 30 s for each send and each receive.
+// The client's own time-outs, set explicitly in both builds: no limit on name
+// resolution, 60 s to connect, 30 s for each send and each receive.
 inline constexpr int kHttpClientTimeouts = -1;
 
 struct HttpTransportRequest {
@@ -46,8 +57,11 @@ struct HttpTransportRequest {
   std::string password;
   bool credentialsForProxy = true;
   // Milliseconds for each phase (resolve, connect, send, receive), or
-  // kHttpClientTimeouts.
+  // kHttpClientTimeouts. A send or receive times out when no byte has moved
+  // for that long.
   int timeoutMs = kHttpClientTimeouts;
+  // Milliseconds for the whole request, redirects included; 0 = no limit.
+  int deadlineMs = 0;
   bool followRedirects = true;
   // A body larger than this many bytes fails the request; 0 = no limit.
   size_t maxBodyBytes = 0;

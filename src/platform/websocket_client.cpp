@@ -23,6 +23,27 @@ void appendPercentEncoded(std::string_view utf8, std::string& out) {
   }
 }
 
+// What the reason of an invalid address shows of it: the scheme and host part
+// only. The relay key travels in the path or query, and reasons reach the log.
+std::string addressForReason(std::string_view gbkAddress) {
+  const std::size_t schemeEnd = gbkAddress.find("://");
+  if (schemeEnd == std::string_view::npos ||
+      gbkAddress.substr(0, schemeEnd).find_first_of("/?#") != std::string_view::npos) {
+    return "不是 ws:// 或 wss:// 地址";
+  }
+  std::string_view authority = gbkAddress.substr(schemeEnd + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);  // user information may hold a password
+  std::string shown(gbkAddress.substr(0, schemeEnd + 3));
+  shown.append(authority);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      c = '?';  // the reason stays one log line
+  }
+  return shown;
+}
+
 // An attempt that failed before it reached the network: it still reports on
 // a thread of its own, like every other attempt.
 class FailedConnection final : public WebSocketConnection {
@@ -171,20 +192,46 @@ void WebSocketClient::init(MessageHandler onMessage, EventHandler onConnected,
 }
 
 bool WebSocketClient::connect(std::string_view gbkAddress, bool blocking, std::string* gbkReason) {
-  close();
+  std::unique_ptr<Attempt> previous;
+  std::uint64_t closesBefore = 0;
+  {
+    std::lock_guard lock(mutex_);
+    closesBefore = closes_;
+    previous = detachLocked();
+  }
+  destroy(std::move(previous));
+
   std::optional<WebSocketAddress> address = parseWebSocketAddress(gbkAddress);
-  std::unique_lock lock(mutex_);
-  std::unique_ptr<Attempt> previous = detachLocked();  // a connect that raced with this one
   auto attempt = std::make_unique<Attempt>(this);
   std::shared_ptr<AttemptOutcome> outcome = attempt->outcome;
+  // Started outside the lock: a wss:// connection loads the system's
+  // certificates first, and close must not wait for that.
   if (address) {
     attempt->connection = WebSocketConnection::start(std::move(*address), attempt.get());
   } else {
     attempt->connection = std::make_unique<FailedConnection>(
-        std::string(kWebSocketInvalidAddress) + std::string(gbkAddress), attempt.get());
+        std::string(kWebSocketInvalidAddress) + addressForReason(gbkAddress), attempt.get());
   }
+
+  std::unique_lock lock(mutex_);
+  if (closes_ != closesBefore) {
+    // A close came while this call set up its attempt: it ends this one too.
+    if (!outcome->ended) {
+      outcome->ended = true;
+      outcome->reason = kWebSocketCutShort;
+    }
+    lock.unlock();
+    destroy(std::move(attempt));
+    if (gbkReason != nullptr)
+      *gbkReason = std::string(kWebSocketCutShort);
+    return false;
+  }
+  previous = detachLocked();  // a connect that raced with this one
   current_ = std::move(attempt);
-  status_ = kWebSocketConnecting;
+  // The attempt may have ended already, before it was registered here.
+  status_ = !outcome->ended  ? kWebSocketConnecting
+            : current_->open ? kWebSocketConnected
+                             : kWebSocketNotConnected;
   if (previous) {
     lock.unlock();
     destroy(std::move(previous));
@@ -202,6 +249,7 @@ void WebSocketClient::close() {
   std::unique_ptr<Attempt> attempt;
   {
     std::lock_guard lock(mutex_);
+    ++closes_;
     attempt = detachLocked();
   }
   destroy(std::move(attempt));
@@ -270,7 +318,8 @@ void WebSocketClient::attemptOpened(Attempt* attempt) {
     outcome.ended = true;
     outcome.succeeded = true;
     attempt->open = true;
-    status_ = kWebSocketConnected;
+    if (current_.get() == attempt)
+      status_ = kWebSocketConnected;
     attemptEnded_.notify_all();
   }
   runHandler(&Handlers::onConnected);
@@ -284,7 +333,8 @@ void WebSocketClient::attemptFailed(Attempt* attempt, std::string gbkReason) {
       return;
     outcome.ended = true;
     outcome.reason = std::move(gbkReason);
-    status_ = kWebSocketNotConnected;
+    if (current_.get() == attempt)
+      status_ = kWebSocketNotConnected;
     attemptEnded_.notify_all();
   }
   runHandler(&Handlers::onConnectFailed);

@@ -10,8 +10,10 @@
 //   and in the order of the events. A second `init` replaces the handlers for
 //   every later event.
 // - `connect` in blocking mode returns only when the attempt has ended: true
-//   when the handshake succeeded, else false with a readable reason. An attempt
-//   gives up after 10 seconds. wss:// checks the server's certificate and name.
+//   when the handshake succeeded, else false with a readable reason. A reason
+//   may name the address's scheme and host, never its path or query (where
+//   the relay key travels). An attempt gives up after 10 seconds, also while
+//   its name lookup hangs. wss:// checks the server's certificate and name.
 // - The connected handler runs once per successful attempt and the connect
 //   failed handler once per attempt that fails on its own (one cut short by
 //   `close` reports nothing). The disconnected handler runs once per
@@ -20,9 +22,11 @@
 // - Pings are answered. A received message larger than 1 MiB closes the
 //   connection, which is then reported as a disconnect.
 // - `close` may be called from any thread, also while another thread is
-//   blocked in `connect`, which then returns false; closing a closed client is
-//   harmless. Called from outside the handlers, it returns after the
-//   connection's events have been delivered.
+//   blocked in `connect`, which then returns false; it ends every connect call
+//   that began before it, also one still setting up its attempt. Closing a
+//   closed client is harmless. Called from outside the handlers, it returns
+//   after the connection's events have been delivered; it waits neither for a
+//   name lookup nor for the loading of certificates.
 //
 // Thread-safety: every operation may be called from any thread at any time,
 // except the destructor, which must not run inside a handler.
@@ -56,6 +60,14 @@ struct WebSocketAddress {
 // other scheme, an empty host, a bad port, or a control character or blank
 // anywhere (they could split the handshake's request lines).
 std::optional<WebSocketAddress> parseWebSocketAddress(std::string_view gbkAddress);
+
+// Test hook: the native backend's name lookup for later attempts: the
+// addresses (IP literals) for a host and port, none when the name does not
+// resolve. An empty function restores the system's lookup. Returns false
+// where the backend has no lookup of its own (WinHTTP resolves names itself).
+using WebSocketNameLookup =
+    std::function<std::vector<std::string>(const std::string& host, std::uint16_t port)>;
+bool replaceWebSocketNameLookup(WebSocketNameLookup lookup);
 
 // Test hook: trust the PEM certificate authority `pem` for wss:// connections
 // started later in this process. Returns false when the backend cannot.
@@ -170,6 +182,8 @@ class WebSocketClient final {
   mutable std::mutex mutex_;
   std::condition_variable attemptEnded_;
   std::unique_ptr<Attempt> current_;
+  // Counts close calls, so that a connect still setting up sees one that came meanwhile.
+  std::uint64_t closes_ = 0;
   // Attempts closed from their own thread, destroyed later by another one.
   std::vector<std::unique_ptr<Attempt>> retired_;
   std::atomic<int> status_{kWebSocketNotConnected};

@@ -10,6 +10,12 @@
 // the result. A text with CR or LF in the URL, a header value or the cookies is
 // never sent.
 //
+// Bytes on the wire are the same in both builds (see http_transport.h): the
+// URL's non-ASCII bytes (GBK) travel percent-encoded, so does the default
+// Referer's copy of the URL; an extra header or a cookie text holding a
+// non-ASCII byte is not sent, since the Windows client would re-encode it;
+// response headers, Set-Cookie lines included, keep the server's bytes.
+//
 // Thread-safe: calls may run on several threads at once; a session passed in
 // is used by one call at a time.
 #ifndef VANTOR_SERVICES_HTTP_REQUEST_H_

@@ -13,6 +13,7 @@
 
 #include "core/bee_settings_window.h"
 #include "core/cz_settings_window.h"
+#include "core/host_events.h"
 #include "core/program_globals.h"
 #include "host/bee_call_table.h"
 #include "host/cz_call_table.h"
@@ -29,6 +30,7 @@ namespace {
 using platform::HeadlessWindow;
 
 constexpr int kBeeGetAppIdCall = 48;
+constexpr int kBeeButtonMessageCall = 65;
 constexpr int kCzLogCall = 1;
 constexpr int kCzGetBotListCall = 25;
 constexpr std::string_view kAppId = "102000001";
@@ -178,13 +180,28 @@ TEST_F(BeeSettingsWindowTest, ShowsTheTablesLayout) {
 }
 
 TEST_F(BeeSettingsWindowTest, TheStoredButtonIdFollowsTheBox) {
+  // The button messages the bot's arrival in a group sends.
+  const auto buttonMessages = [this] {
+    std::vector<std::string> ids;
+    for (const std::string& request : host_.requests()) {
+      const auto fields = vantor::testing::splitRequest(request, host::kBeeSeparator);
+      if (fields.size() > 3 && fields[0] == std::to_string(kBeeButtonMessageCall))
+        ids.push_back(fields[3]);
+    }
+    return ids;
+  };
   const auto window = open();
   ASSERT_TRUE(window);
   ASSERT_TRUE(window->typeText("编辑框2", "abc"));
   EXPECT_EQ(config(kAppId, "按钮ID"), "abc");
+  handleHostEvent(host::HostKind::kBee, robotKey(), "group-1", "GROUP_ADD_ROBOT");
+  EXPECT_EQ(buttonMessages(), (std::vector<std::string>{"abc"}));
+
   ASSERT_TRUE(window->typeText("编辑框2", ""));
   EXPECT_EQ(config(kAppId, "按钮ID"), "");
   EXPECT_NE(configBytes().find("按钮ID=\r\n"), std::string::npos) << "the entry stays, empty";
+  handleHostEvent(host::HostKind::kBee, robotKey(), "group-2", "GROUP_ADD_ROBOT");
+  EXPECT_EQ(buttonMessages().size(), 1u) << "a button message followed the cleared box";
 }
 
 TEST_F(BeeSettingsWindowTest, EditsGoToTheBotTheWindowWasOpenedFor) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "voice_fixture.h"
 
 namespace vantor::core {
@@ -118,6 +120,10 @@ TEST_F(VoiceConversionTest, AMissingToolRunsNothingAndGivesNoBytes) {
     EXPECT_EQ(logs(), std::vector<std::string>{std::string(kVoiceToolMissingLog)});
     EXPECT_EQ(testing::entryCount(voiceFolder()), -1) << "no conversion began";
   }
+  // No run directory found: no tool path is made up from nothing.
+  host_.clearRequests();
+  EXPECT_EQ(convertVoiceToMp3(voice, ""), "");
+  EXPECT_EQ(logs(), std::vector<std::string>{std::string(kVoiceToolMissingLog)});
 }
 
 TEST_F(VoiceConversionTest, AMissingVoiceFileGivesNoBytes) {
@@ -128,6 +134,7 @@ TEST_F(VoiceConversionTest, AMissingVoiceFileGivesNoBytes) {
 }
 
 TEST_F(VoiceConversionTest, SilkIsDecodedAndEncodedToMp3) {
+  ASSERT_EQ(testing::entryCount(voiceFolder()), -1) << "made by the first conversion";
   for (const std::string& voice : {silkVoice(0.3, 440), "\x02" + silkVoice(0.3, 660)}) {
     host_.clearRequests();
     const std::string path = voiceFile(voice);
@@ -136,7 +143,7 @@ TEST_F(VoiceConversionTest, SilkIsDecodedAndEncodedToMp3) {
     EXPECT_GT(mp3.size(), 500u);
     EXPECT_EQ(logs(), std::vector<std::string>{std::string(kVoiceConvertedLog)});
     EXPECT_EQ(platform::readFileBytes(path), voice) << "the voice file itself stays";
-    EXPECT_EQ(testing::entryCount(voiceFolder()), 0) << "no work file is left";
+    EXPECT_EQ(testing::entryCount(voiceFolder()), 0) << "made, reused, and left empty";
 
     // The decoder ran in the run folder with the command line of its table.
     ASSERT_TRUE(record_.exists());
@@ -194,6 +201,64 @@ TEST_F(VoiceConversionTest, ATimedOutToolIsKilledAndTheInputComesBack) {
   EXPECT_EQ(logs(), std::vector<std::string>{std::string(kVoiceNotConvertedLog)});
   EXPECT_EQ(testing::entryCount(voiceFolder()), 0);
   EXPECT_TRUE(platform::removeFile(path)) << "the killed decoder holds no file";
+}
+
+// The same conversions with ffmpeg's recording wrapper in the real one's
+// place: ffmpeg gets exactly the command lines of its table.
+class RecordedFfmpegTest : public VoiceConversionTest {
+ protected:
+  // Converts with the recording wrapper as ffmpeg.
+  std::string convertRecorded(const std::string& path) {
+    return convertVoiceToMp3(path, vantor::testing::recordingToolsRunDirectory());
+  }
+
+  // The number the conversion drew, read from the recorded output path.
+  int32_t drawnNumber() const {
+    const std::vector<std::string> line = ffmpeg_.commandLine();
+    const std::string text = line.empty() ? std::string() : line.back();
+#ifdef _WIN32
+    const std::string folder = voiceFolder() + "\\";
+#else
+    const std::string folder = slashes(voiceFolder() + "\\");
+#endif
+    const size_t at = text.rfind(folder);
+    return at == std::string::npos ? -1 : std::stoi(text.substr(at + folder.size()));
+  }
+
+  // What the wrapper saw for the command line `expected`.
+  std::vector<std::string> asRecorded(const std::string& expected) const {
+#ifdef _WIN32
+    return {expected};
+#else
+    std::vector<std::string> pieces;
+    for (const std::u16string& piece :
+         platform::splitCommandLine(platform::codePageToUtf16(expected))) {
+      pieces.push_back(slashes(platform::utf16ToCodePage(piece)));
+    }
+    return pieces;
+#endif
+  }
+
+  vantor::testing::ToolRecord ffmpeg_{"FFMPEG_RECORD", scratch_.join("ffmpeg record.txt")};
+  vantor::testing::ScopedPathVariable real_{"FFMPEG_REAL", vantor::testing::realFfmpeg()};
+};
+
+TEST_F(RecordedFfmpegTest, SilkRoadGivesFfmpegThePcmLine) {
+  const std::string path = voiceFile(silkVoice(0.3, 440));
+  EXPECT_TRUE(testing::isMp3(convertRecorded(path)));
+  ASSERT_TRUE(ffmpeg_.exists());
+  const std::string base = voiceWorkBase(voiceFolder(), drawnNumber(), path);
+  EXPECT_EQ(ffmpeg_.commandLine(), asRecorded(pcmToMp3CommandLine(base)));
+  EXPECT_EQ(platform::pathIdentity(ffmpeg_.folder()),
+            platform::pathIdentity(vantor::testing::recordingToolsRunDirectory()));
+}
+
+TEST_F(RecordedFfmpegTest, AmrRoadGivesFfmpegTheAmrLine) {
+  const std::string path = voiceFile(amrVoice(25, 5));
+  EXPECT_TRUE(testing::isMp3(convertRecorded(path)));
+  ASSERT_TRUE(ffmpeg_.exists());
+  const std::string base = voiceWorkBase(voiceFolder(), drawnNumber(), path);
+  EXPECT_EQ(ffmpeg_.commandLine(), asRecorded(amrToMp3CommandLine(path, base)));
 }
 
 }  // namespace

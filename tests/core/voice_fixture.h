@@ -131,7 +131,7 @@ class VoiceFixture : public ::testing::Test {
   const std::string dataDirectory_ = scratch_.join("plugin data\\Qd·Vantor·后端\\");
   vantor::testing::SimulatedHost host_;
   host::HostKind kind_;
-  vantor::testing::SilkDoubleRecord record_{scratch_.join("silk record.txt")};
+  vantor::testing::ToolRecord record_{"SILK_DOUBLE_RECORD", scratch_.join("silk record.txt")};
   const std::string runDirectory_ = vantor::testing::voiceToolsRunDirectory();
 };
 

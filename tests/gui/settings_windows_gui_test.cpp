@@ -263,8 +263,13 @@ class SettingsWindowsGui : public ::testing::Test {
 
   // Ends the window from another thread, as a disable on a host thread would,
   // and handles this thread's messages until the window has gone.
-  void closeFromAnotherThread(HWND window) {
+  void closeFromAnotherThread(HWND window, platform::ControlId editBox) {
     std::thread([] { closeSettingsWindows(); }).join();
+    // The window ends when this thread next handles its messages; what the
+    // user does until then is no longer taken.
+    const std::string before = configBytes();
+    SendMessageW(GetDlgItem(window, editBox), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"late"));
+    EXPECT_EQ(configBytes(), before);
     EXPECT_TRUE(pumpUntil([window] { return !IsWindow(window); }, 5000));
     EXPECT_FALSE(settingsWindowOpen());
     EXPECT_TRUE(settingsWindows().empty());
@@ -336,7 +341,7 @@ TEST_F(BeeSettingsWindowGui, ShowsTheTableAndStoresWhatTheUserDoes) {
   pump(100);
   EXPECT_EQ(settingsWindows().size(), 1u);
 
-  closeFromAnotherThread(window);
+  closeFromAnotherThread(window, kBeeButtonIdBox);
 }
 
 TEST_F(CzSettingsWindowGui, ListsTheBotsAndEditsTheChosenOne) {
@@ -392,7 +397,7 @@ TEST_F(CzSettingsWindowGui, ListsTheBotsAndEditsTheChosenOne) {
   EXPECT_EQ(config("显示来源", "显示来源"), "真");
   saveScreenshot(window, "settings-cz.png");
 
-  closeFromAnotherThread(window);
+  closeFromAnotherThread(window, kCzButtonIdBox);
 }
 
 }  // namespace

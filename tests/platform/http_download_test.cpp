@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/http_test_server.h"
 
 namespace vantor::platform {
@@ -49,6 +51,22 @@ TEST(HttpDownloadTest, SizeCapGivesNoBytesAboveIt) {
   EXPECT_EQ(httpDownload(server.url("/big"), 100000).size(), 100000u);
   EXPECT_EQ(httpDownload(server.url("/big"), 99999), "");
   EXPECT_EQ(httpDownload(server.url("/big")).size(), 100000u);
+}
+
+// A server that keeps sending, slowly enough for ever, is cut off at the deadline.
+TEST(HttpDownloadTest, TricklingServerIsCutOffAtTheDeadline) {
+  testing::HttpTestServer server;
+  CannedResponse trickle;
+  trickle.body = std::string(40, 't');
+  trickle.trickleMs = 200;  // 8 s in all, never a stall
+  server.respond("/trickle", trickle);
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(httpDownload(server.url("/trickle"), kDefaultDownloadSizeCap, 1), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+
+  trickle.body = "tt";
+  server.respond("/short", trickle);
+  EXPECT_EQ(httpDownload(server.url("/short"), kDefaultDownloadSizeCap, 5), "tt");
 }
 
 }  // namespace

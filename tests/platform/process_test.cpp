@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/codec.h"
@@ -18,7 +19,7 @@ namespace vantor::platform {
 namespace {
 
 using testing::ScratchDirectory;
-using testing::SilkDoubleRecord;
+using testing::ToolRecord;
 
 struct SplitCase {
   std::u16string line;
@@ -68,7 +69,7 @@ class ProcessTest : public ::testing::Test {
   const std::string input_ = folder_ + "\\输入 1.silk";
   const std::string output_ = folder_ + "\\输出 1.pcm";
   const std::string double_ = testing::voiceToolsRunDirectory() + "\\main\\silk_v3_decoder.exe";
-  SilkDoubleRecord record_{scratch_.join("record.txt")};
+  ToolRecord record_{"SILK_DOUBLE_RECORD", scratch_.join("record.txt")};
 };
 
 #ifndef _WIN32
@@ -133,6 +134,38 @@ TEST_F(ProcessTest, AProgramThatNeverEndsIsKilledAtTheTimeLimit) {
   EXPECT_LT(took, std::chrono::seconds(3));
   // The killed program no longer holds its files.
   EXPECT_TRUE(removeFile(input_));
+}
+
+// True once the process that holds `file` has ended, within a few seconds.
+bool holderEnds(const std::string& file) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+#ifdef _WIN32
+  // The holder keeps the file open, shared with nobody, while it runs.
+  while (!removeFile(file)) {
+#else
+  const std::string pid = readFileBytes(file);
+  if (pid.empty()) {
+    return false;
+  }
+  const auto running = [&pid] {
+    std::string stat;
+    return readFileBytes("/proc/" + pid + "/stat", &stat) &&
+           stat.find(") Z") == std::string::npos && stat.find(") X") == std::string::npos;
+  };
+  while (running()) {
+#endif
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST_F(ProcessTest, WhatTheProgramStartedIsKilledWithIt) {
+  const ProgramResult result = runDouble("SILK-DOUBLE:SPAWN", std::chrono::seconds(1));
+  EXPECT_EQ(result.outcome, ProgramOutcome::kTimedOut);
+  EXPECT_TRUE(holderEnds(output_ + ".child"));
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
-// wss:// against the loopback server: native backend only, since the Windows
-// run has no TLS server (and WinHTTP trusts only the system's store).
+// wss:// against the loopback server on the native backend, whose trust is
+// the test hook (the Windows backend's is websocket_client_wss_win32_test.cpp).
 #if !defined(_WIN32)
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/websocket_client.h"
 #include "support/websocket_test_server.h"
@@ -53,6 +58,97 @@ TEST_F(WebSocketClientPosixTlsTest, RefusesCertificatesThatDoNotCheckOut) {
     std::string reason;
     EXPECT_FALSE(client.connect(server.address(), true, &reason));
     EXPECT_EQ(reason.compare(0, kWebSocketTlsFailed.size(), kWebSocketTlsFailed), 0) << reason;
+    EXPECT_EQ(client.getConnectStatus(), kWebSocketNotConnected);
+  }
+}
+
+// A name lookup that hangs until the test lets it go (or a safety limit passes).
+struct HangingLookup {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int started = 0;
+  bool released = false;
+
+  void waitForRelease() {
+    std::unique_lock lock(mutex);
+    ++started;
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(40), [&] { return released; });
+  }
+  bool waitForStarts(int count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10), [&] { return started >= count; });
+  }
+  bool isReleased() {
+    std::lock_guard lock(mutex);
+    return released;
+  }
+  void release() {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+};
+
+class WebSocketClientLookupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(
+        replaceWebSocketNameLookup([hanging = hanging_](const std::string& host, std::uint16_t) {
+          if (host == "relay.test")
+            return std::vector<std::string>{"127.0.0.1"};
+          if (host == "hanging.test")
+            hanging->waitForRelease();
+          return std::vector<std::string>{};
+        }));
+  }
+  void TearDown() override {
+    hanging_->release();
+    replaceWebSocketNameLookup(nullptr);
+  }
+
+  std::shared_ptr<HangingLookup> hanging_ = std::make_shared<HangingLookup>();
+};
+
+TEST_F(WebSocketClientLookupTest, ConnectsThroughTheLookupOrReportsItsFailure) {
+  WebSocketTestServer server;
+  WebSocketClient client;
+  std::string reason;
+  EXPECT_TRUE(
+      client.connect("ws://relay.test:" + std::to_string(server.port()) + "/r", true, &reason))
+      << reason;
+  ASSERT_TRUE(server.waitForHandshakes(1));
+  EXPECT_EQ(server.lastTarget(), "/r");
+  EXPECT_FALSE(client.connect("ws://unknown.test/", true, &reason));
+  EXPECT_EQ(reason.compare(0, kWebSocketResolveFailed.size(), kWebSocketResolveFailed), 0)
+      << reason;
+}
+
+TEST_F(WebSocketClientLookupTest, TheDeadlineDoesNotWaitForAHangingLookup) {
+  WebSocketClient client;
+  std::string reason;
+  EXPECT_FALSE(client.connect("ws://hanging.test/", true, &reason));
+  EXPECT_FALSE(hanging_->isReleased());
+  EXPECT_EQ(reason.compare(0, kWebSocketTimedOut.size(), kWebSocketTimedOut), 0) << reason;
+  EXPECT_EQ(client.getConnectStatus(), kWebSocketNotConnected);
+}
+
+// The close may come before or after the connect has registered its attempt;
+// neither it nor the connect waits for the lookup.
+TEST_F(WebSocketClientLookupTest, CloseDuringAHangingLookupEndsTheConnectAtOnce) {
+  WebSocketClient client;
+  for (int round = 1; round <= 10; ++round) {
+    bool connected = true;
+    std::string reason;
+    // wss:// loads the system's certificates on the way, before the lookup.
+    std::string address = round % 2 == 0 ? "wss://hanging.test/?key=k" : "ws://hanging.test/";
+    std::thread connecting([&] { connected = client.connect(address, true, &reason); });
+    ASSERT_TRUE(hanging_->waitForStarts(round));
+    client.close();
+    connecting.join();
+    EXPECT_FALSE(hanging_->isReleased());
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(reason, kWebSocketCutShort);
     EXPECT_EQ(client.getConnectStatus(), kWebSocketNotConnected);
   }
 }

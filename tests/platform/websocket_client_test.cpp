@@ -246,6 +246,11 @@ TEST_F(WebSocketClientTest, TooLargeMessageClosesTheConnection) {
 TEST_F(WebSocketClientTest, AnswersPings) {
   connectToServer();
   EXPECT_TRUE(server_.ping());
+#if !defined(_WIN32)
+  // Wine's WinHTTP drops the connection (close 1006) on a ping with a
+  // payload, which servers send by default: Wine's fault, so only here.
+  EXPECT_TRUE(server_.pingWith("keep-alive 1"));
+#endif
   EXPECT_EQ(client_.getConnectStatus(), kWebSocketConnected);
 }
 
@@ -279,6 +284,10 @@ TEST_F(WebSocketClientTest, CloseInsideTheMessageHandler) {
   EXPECT_EQ(client_.getConnectStatus(), kWebSocketConnected);
 }
 
+// Two failing servers are left out here for Wine's sake (Wine's faults, not
+// the client's): Wine's WinHTTP accepts a wrong Sec-WebSocket-Accept, and a
+// partial response head followed by a stall with a receive time-out crashes
+// inside Wine's winhttp.dll. The silent server below sends no head at all.
 TEST(WebSocketClientFailureTest, FailedConnectsGiveAReason) {
   std::string refusedAddress;
   {
@@ -307,13 +316,45 @@ TEST(WebSocketClientFailureTest, FailedConnectsGiveAReason) {
     EXPECT_FALSE(client.connect(c.address, true, &reason));
     EXPECT_TRUE(startsWith(reason, c.reasonStart)) << reason;
     if (!c.address.empty()) {
-      EXPECT_GT(reason.size(), c.reasonStart.size());
+      // A readable detail, not only an error number.
+      std::string detail = reason.substr(c.reasonStart.size());
+      EXPECT_NE(detail.find_first_not_of("0123456789() "), std::string::npos) << reason;
     }
     EXPECT_EQ(client.getConnectStatus(), kWebSocketNotConnected);
     EXPECT_TRUE(events.waitFor([&](auto& e) { return e.connectFailedLocked() == failures + 1; }));
     ++failures;
   }
   EXPECT_EQ(events.connected(), 0);
+}
+
+// The relay link appends its key to the address and logs the reason.
+TEST(WebSocketClientFailureTest, InvalidAddressReasonsHoldNoPathOrQuery) {
+  struct Case {
+    std::string address;
+    std::string shown;  // what the reason may show after its start
+  };
+  const Case cases[] = {
+      {"ws://127.0.0.1:99999/SECRETPATH?key=SECRETKEY", "ws://127.0.0.1:99999"},
+      {"ws://127.0.0.1:8080/a b/SECRETPATH?key=SECRETKEY", "ws://127.0.0.1:8080"},
+      {"ws://127.0.0.1/SECRETPATH\x01?key=SECRETKEY", "ws://127.0.0.1"},
+      {"ws://主机/SECRETPATH?key=SECRETKEY", "ws://主机"},
+      {"http://relay.example.com/SECRETPATH?key=SECRETKEY", "http://relay.example.com"},
+      {"ws://user:SECRETKEY@h:1/SECRETPATH", "ws://h:1"},
+      {"ws://h\tx?key=SECRETKEY", "ws://h?x"},
+      {"json 解析失败?key=SECRETKEY", ""},
+      {"SECRETPATH?key=SECRETKEY://h", ""},
+  };
+  WebSocketClient client;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    std::string reason;
+    EXPECT_FALSE(client.connect(c.address, true, &reason));
+    ASSERT_TRUE(startsWith(reason, kWebSocketInvalidAddress)) << reason;
+    EXPECT_EQ(reason.find("SECRET"), std::string::npos) << reason;
+    if (!c.shown.empty()) {
+      EXPECT_EQ(reason.substr(kWebSocketInvalidAddress.size()), c.shown);
+    }
+  }
 }
 
 TEST(WebSocketClientFailureTest, CloseEndsABlockingConnect) {
@@ -336,6 +377,44 @@ TEST(WebSocketClientFailureTest, CloseEndsABlockingConnect) {
   EXPECT_EQ(client.getConnectStatus(), kWebSocketNotConnected);
   EXPECT_EQ(events.connectFailed(), 0);
   EXPECT_EQ(events.connected(), 0);
+}
+
+// A close that comes while a connect is still setting up (here: while it ends
+// the earlier connection, whose disconnected handler holds it) ends that
+// connect too, instead of being lost.
+TEST(WebSocketClientFailureTest, CloseBeforeTheAttemptIsRegisteredIsNotLost) {
+  WebSocketTestServer server;
+  WebSocketTestServer silent(WebSocketTestServer::Behaviour::kSilent);
+  WebSocketClient client;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inHandler = false, closed = false;
+  client.init(nullptr, nullptr, nullptr, [&] {
+    std::unique_lock lock(mutex);
+    inHandler = true;
+    changed.notify_all();
+    changed.wait_for(lock, 20s, [&] { return closed; });
+  });
+  std::string reason;
+  ASSERT_TRUE(client.connect(server.address(), true, &reason)) << reason;
+
+  bool connected = true;
+  std::thread connecting([&] { connected = client.connect(silent.address(), true, &reason); });
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return inHandler; }));
+  }
+  client.close();
+  {
+    std::lock_guard lock(mutex);
+    closed = true;
+    changed.notify_all();
+  }
+  connecting.join();
+  EXPECT_FALSE(connected);
+  EXPECT_EQ(reason, kWebSocketCutShort);
+  EXPECT_EQ(client.getConnectStatus(), kWebSocketNotConnected);
+  client.init(nullptr, nullptr, nullptr, nullptr);
 }
 
 TEST(WebSocketClientFailureTest, NonBlockingConnectReportsThroughHandlers) {

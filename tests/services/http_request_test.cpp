@@ -156,8 +156,28 @@ TEST_F(HttpRequestTest, CookiePrefixIsRemovedFromTheCallersText) {
   httpRequest(server_.url("/plain"),
               {.requestCookies = &cookies, .responseCookies = &responseCookies});
   EXPECT_EQ(server_.lastRequest().header("Cookie"), "a=1");
+  // Removing the prefix leaves a blank before the value; the wire has one only.
+  EXPECT_NE(server_.lastRequest().head.find("\r\nCookie: a=1\r\n"), std::string::npos)
+      << server_.lastRequest().head;
   EXPECT_EQ(cookies, "a=1");
   EXPECT_EQ(responseCookies, "a=1");
+}
+
+// The same bytes in both builds, the Windows one under code page 936.
+TEST_F(HttpRequestTest, NonAsciiTextsTravelAlikeInBothBuilds) {
+  std::string cookies = "昵称=小明";
+  CannedResponse setting;
+  setting.headers = {{"Set-Cookie", "sid=1; path=/"}};
+  server_.respond("/%D2%B3", setting);
+  httpRequest(server_.url("/页?q=中"),
+              {.requestCookies = &cookies, .extraHeaders = "X-Name: 名\r\nX-Plain: p"});
+  RecordedRequest seen = server_.lastRequest();
+  EXPECT_EQ(seen.target, "/%D2%B3?q=%D6%D0");
+  EXPECT_EQ(seen.header("Referer"), server_.url("/%D2%B3?q=%D6%D0"));
+  EXPECT_EQ(seen.headerCount("Cookie"), 0);
+  EXPECT_EQ(seen.headerCount("X-Name"), 0);
+  EXPECT_EQ(seen.header("X-Plain"), "p");
+  EXPECT_EQ(cookies, "sid=1; 昵称=小明");
 }
 
 TEST_F(HttpRequestTest, TheFormsCollectResponseCookiesDifferently) {

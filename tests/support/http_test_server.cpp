@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 namespace vantor::testing {
@@ -70,16 +71,16 @@ struct HttpTestServer::Impl {
   }
 
   http::response<http::string_body> answer(const http::request<http::string_body>& request,
-                                           int& delayMs) {
+                                           std::string head, CannedResponse& canned) {
     RecordedRequest recorded;
+    recorded.head = std::move(head);
     recorded.method = std::string(request.method_string());
     recorded.target = std::string(request.target());
     for (const auto& field : request) {
       recorded.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }
     recorded.body = request.body();
-    CannedResponse canned = responseFor(recorded.target);
-    delayMs = canned.delayMs;
+    canned = responseFor(recorded.target);
 
     http::response<http::string_body> response;
     response.version(11);
@@ -118,19 +119,44 @@ struct HttpTestServer::Impl {
 
   template <typename Stream>
   asio::awaitable<void> serve(Stream& stream) {
-    beast::flat_buffer buffer;
+    asio::streambuf buffer;
     for (;;) {
       http::request<http::string_body> request;
+      // The head's bytes stay in the buffer for the parser.
+      std::size_t headEnd =
+          co_await asio::async_read_until(stream, buffer, "\r\n\r\n", asio::use_awaitable);
+      std::string head(asio::buffers_begin(buffer.data()),
+                       asio::buffers_begin(buffer.data()) + static_cast<std::ptrdiff_t>(headEnd));
       co_await http::async_read(stream, buffer, request, asio::use_awaitable);
-      int delayMs = 0;
-      http::response<http::string_body> response = answer(request, delayMs);
-      if (delayMs > 0) {
-        asio::steady_timer timer(io, std::chrono::milliseconds(delayMs));
+      CannedResponse canned;
+      http::response<http::string_body> response = answer(request, std::move(head), canned);
+      if (canned.delayMs > 0) {
+        asio::steady_timer timer(io, std::chrono::milliseconds(canned.delayMs));
         co_await timer.async_wait(asio::use_awaitable);
       }
       http::serializer<false, http::string_body> serializer(response);
       if (request.method() == http::verb::head) {
         co_await http::async_write_header(stream, serializer, asio::use_awaitable);
+      } else if (canned.trickleMs > 0) {
+        co_await http::async_write_header(stream, serializer, asio::use_awaitable);
+        for (char byte : response.body()) {
+          co_await asio::async_write(stream, asio::buffer(&byte, 1), asio::use_awaitable);
+          asio::steady_timer timer(io, std::chrono::milliseconds(canned.trickleMs));
+          co_await timer.async_wait(asio::use_awaitable);
+        }
+      } else if (canned.chunked && !canned.trailers.empty()) {
+        co_await http::async_write_header(stream, serializer, asio::use_awaitable);
+        std::string tail = response.body().empty() ? std::string() : [&] {
+          char size[32];
+          std::snprintf(size, sizeof(size), "%zx\r\n", response.body().size());
+          return size + response.body() + "\r\n";
+        }();
+        tail += "0\r\n";
+        for (const auto& [name, value] : canned.trailers) {
+          tail += name + ": " + value + "\r\n";
+        }
+        tail += "\r\n";
+        co_await asio::async_write(stream, asio::buffer(tail), asio::use_awaitable);
       } else {
         co_await http::async_write(stream, serializer, asio::use_awaitable);
       }

@@ -27,6 +27,7 @@ struct RecordedRequest {
   std::string target;
   HttpHeaderList headers;
   std::string body;
+  std::string head;  // the request line and header lines, as the bytes arrived
 
   // Returns the value of the first header named `name` (letter case ignored),
   // or empty.
@@ -41,6 +42,11 @@ struct CannedResponse {
   std::string body;
   int delayMs = 0;       // before the response is written
   bool chunked = false;  // chunked transfer coding instead of a Content-Length
+  // When above 0: the head goes out at once, then the body one byte at a
+  // time, this many milliseconds apart (a trickling or stalling server).
+  int trickleMs = 0;
+  // Chunked only: trailer lines sent after the last chunk.
+  HttpHeaderList trailers;
   // When not empty: answer 407 (Basic challenge) unless the request carries
   // exactly this Proxy-Authorization value.
   std::string requiredProxyAuthorization;

@@ -12,28 +12,28 @@
 namespace vantor::testing {
 namespace {
 
-constexpr char kRecordVariable[] = "SILK_DOUBLE_RECORD";
-
-void setRecordVariable(const std::string* gbkFile) {
+void setVariable(const std::string& name, const std::string* gbkPath) {
 #ifdef _WIN32
-  if (gbkFile == nullptr) {
-    SetEnvironmentVariableW(L"SILK_DOUBLE_RECORD", nullptr);
+  const std::u16string wideName = platform::codePageToUtf16(name);
+  const std::wstring variable(wideName.begin(), wideName.end());
+  if (gbkPath == nullptr) {
+    SetEnvironmentVariableW(variable.c_str(), nullptr);
     return;
   }
-  const std::u16string wide = platform::codePageToUtf16(*gbkFile);
-  SetEnvironmentVariableW(L"SILK_DOUBLE_RECORD", std::wstring(wide.begin(), wide.end()).c_str());
+  const std::u16string wide = platform::codePageToUtf16(*gbkPath);
+  SetEnvironmentVariableW(variable.c_str(), std::wstring(wide.begin(), wide.end()).c_str());
 #else
-  if (gbkFile == nullptr) {
-    unsetenv(kRecordVariable);
+  if (gbkPath == nullptr) {
+    unsetenv(name.c_str());
     return;
   }
-  std::string native = platform::gbkToUtf8(*gbkFile);
+  std::string native = platform::gbkToUtf8(*gbkPath);
   for (char& c : native) {
     if (c == '\\') {
       c = '/';
     }
   }
-  setenv(kRecordVariable, native.c_str(), 1);
+  setenv(name.c_str(), native.c_str(), 1);
 #endif
 }
 
@@ -43,19 +43,31 @@ std::string voiceToolsRunDirectory() {
   return platform::runDirectory();
 }
 
-SilkDoubleRecord::SilkDoubleRecord(std::string file) : file_(std::move(file)) {
-  setRecordVariable(&file_);
+std::string recordingToolsRunDirectory() {
+  return platform::runDirectory() + "\\recording-run";
 }
 
-SilkDoubleRecord::~SilkDoubleRecord() {
-  setRecordVariable(nullptr);
+std::string realFfmpeg() {
+  return voiceToolsRunDirectory() + "\\main\\ffmpeg.exe";
 }
 
-bool SilkDoubleRecord::exists() const {
+ScopedPathVariable::ScopedPathVariable(std::string name, const std::string& path)
+    : name_(std::move(name)) {
+  setVariable(name_, &path);
+}
+
+ScopedPathVariable::~ScopedPathVariable() {
+  setVariable(name_, nullptr);
+}
+
+ToolRecord::ToolRecord(std::string variable, std::string file)
+    : file_(std::move(file)), variable_(std::move(variable), file_) {}
+
+bool ToolRecord::exists() const {
   return platform::fileExists(file_);
 }
 
-std::vector<std::string> SilkDoubleRecord::lines() const {
+std::vector<std::string> ToolRecord::lines() const {
   const std::string text = platform::utf8ToGbk(platform::readFileBytes(file_));
   std::vector<std::string> lines;
   size_t start = 0;
@@ -70,12 +82,12 @@ std::vector<std::string> SilkDoubleRecord::lines() const {
   return lines;
 }
 
-std::string SilkDoubleRecord::folder() const {
+std::string ToolRecord::folder() const {
   const std::vector<std::string> all = lines();
   return all.empty() ? std::string() : all.front();
 }
 
-std::vector<std::string> SilkDoubleRecord::commandLine() const {
+std::vector<std::string> ToolRecord::commandLine() const {
   std::vector<std::string> all = lines();
   if (!all.empty()) {
     all.erase(all.begin());

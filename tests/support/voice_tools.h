@@ -1,9 +1,8 @@
-// The voice tools for tests: the run folder whose "main" holds the SILK
-// decoder's test double and a real ffmpeg (tests/CMakeLists.txt links them in
-// beside the test programs, so it is the test program's run directory), and
-// the record of the double's last run.
+// The voice tools for tests: the run folders whose "main" holds the SILK
+// decoder's test double and ffmpeg (tests/CMakeLists.txt links them in), and
+// the records the doubles write of how they were started.
 //
-// Not thread-safe: a record sets the process's environment.
+// Not thread-safe: records and variables set the process's environment.
 #ifndef VANTOR_TESTS_SUPPORT_VOICE_TOOLS_H_
 #define VANTOR_TESTS_SUPPORT_VOICE_TOOLS_H_
 
@@ -12,17 +11,39 @@
 
 namespace vantor::testing {
 
-// The run folder of the voice tools, a GBK path without a trailing separator.
+// The test program's own run directory, whose "main" holds the SILK decoder's
+// double and the real ffmpeg. A GBK path without a trailing separator.
 std::string voiceToolsRunDirectory();
 
-// While it lives, every run of the SILK decoder's double started by this
-// process writes its current folder and command line to `file`.
-class SilkDoubleRecord {
+// A run folder whose "main" holds the SILK decoder's double and ffmpeg's
+// recording wrapper (tools/ffmpeg_recorder), which runs the program named by
+// FFMPEG_REAL.
+std::string recordingToolsRunDirectory();
+
+// The real ffmpeg, as the voice tools' run directory holds it.
+std::string realFfmpeg();
+
+// Sets the environment variable `name` to the GBK path `path` in the form the
+// build's programs read (natively UTF-8 with slashes) while it lives.
+class ScopedPathVariable {
  public:
-  explicit SilkDoubleRecord(std::string file);
-  SilkDoubleRecord(const SilkDoubleRecord&) = delete;
-  SilkDoubleRecord& operator=(const SilkDoubleRecord&) = delete;
-  ~SilkDoubleRecord();
+  ScopedPathVariable(std::string name, const std::string& path);
+  ScopedPathVariable(const ScopedPathVariable&) = delete;
+  ScopedPathVariable& operator=(const ScopedPathVariable&) = delete;
+  ~ScopedPathVariable();
+
+ private:
+  std::string name_;
+};
+
+// While it lives, every run of a double started by this process writes its
+// current folder and command line to `file`; `variable` names the double's
+// variable: "SILK_DOUBLE_RECORD" or "FFMPEG_RECORD".
+class ToolRecord {
+ public:
+  ToolRecord(std::string variable, std::string file);
+  ToolRecord(const ToolRecord&) = delete;
+  ToolRecord& operator=(const ToolRecord&) = delete;
 
   // True when a run has written the record.
   bool exists() const;
@@ -36,6 +57,7 @@ class SilkDoubleRecord {
   std::vector<std::string> lines() const;
 
   std::string file_;
+  ScopedPathVariable variable_;
 };
 
 }  // namespace vantor::testing

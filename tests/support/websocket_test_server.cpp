@@ -32,10 +32,10 @@ using boost::system::error_code;
 
 class WebSocketTestServer::Impl {
  public:
-  Impl(Behaviour behaviour, std::optional<Tls> tls)
+  Impl(Behaviour behaviour, std::optional<Tls> tls, std::uint16_t port)
       : behaviour_(behaviour),
         secure_(tls.has_value()),
-        acceptor_(ioc_, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0)) {
+        acceptor_(ioc_, tcp::endpoint(net::ip::make_address("127.0.0.1"), port)) {
 #if !defined(_WIN32)
     if (tls) {
       sslContext_.use_certificate_chain(net::buffer(tls->certificate));
@@ -64,7 +64,7 @@ class WebSocketTestServer::Impl {
    public:
     virtual ~Session() = default;
     virtual void send(std::shared_ptr<const std::string> payload, bool text, std::size_t count) = 0;
-    virtual void ping() = 0;
+    virtual void ping(std::string payload) = 0;
     virtual void close() = 0;
     virtual void drop() = 0;
   };
@@ -99,9 +99,12 @@ class WebSocketTestServer::Impl {
         writeNext();
     }
 
-    void ping() override {
-      if (open_)
-        ws_.async_ping({}, [](error_code) {});
+    void ping(std::string payload) override {
+      if (open_) {
+        auto data =
+            std::make_shared<websocket::ping_data>(payload.data(), payload.data() + payload.size());
+        ws_.async_ping(*data, [data](error_code) {});
+      }
     }
 
     void close() override {
@@ -248,15 +251,17 @@ class WebSocketTestServer::Impl {
   void handshakeDone(std::string target) {
     std::lock_guard lock(mutex_);
     ++handshakes_;
+    targets_.push_back(target);
     lastTarget_ = std::move(target);
     changed_.notify_all();
   }
 
   void messageArrived(std::string message) {
+    const auto arrived = std::chrono::system_clock::now();
     std::lock_guard lock(mutex_);
     ++messageCount_;
     if (keepMessages_)
-      messages_.push_back(std::move(message));
+      messages_.push_back({std::move(message), arrived});
     changed_.notify_all();
   }
 
@@ -296,14 +301,16 @@ class WebSocketTestServer::Impl {
   bool clientPresent_ = false;
   int handshakes_ = 0;
   std::string lastTarget_;
-  std::deque<std::string> messages_;
+  std::vector<std::string> targets_;
+  std::deque<Frame> messages_;
   std::size_t messageCount_ = 0;
   bool keepMessages_ = true;
   int pongs_ = 0;
 };
 
-WebSocketTestServer::WebSocketTestServer(Behaviour behaviour, std::optional<Tls> tls)
-    : impl_(std::make_unique<Impl>(behaviour, std::move(tls))) {}
+WebSocketTestServer::WebSocketTestServer(Behaviour behaviour, std::optional<Tls> tls,
+                                         std::uint16_t port)
+    : impl_(std::make_unique<Impl>(behaviour, std::move(tls), port)) {}
 
 WebSocketTestServer::~WebSocketTestServer() = default;
 
@@ -326,12 +333,25 @@ std::string WebSocketTestServer::lastTarget() const {
 }
 
 std::optional<std::string> WebSocketTestServer::nextMessage(std::chrono::milliseconds timeout) {
+  std::optional<Frame> frame = nextFrame(timeout);
+  if (!frame)
+    return std::nullopt;
+  return std::move(frame->text);
+}
+
+std::optional<WebSocketTestServer::Frame> WebSocketTestServer::nextFrame(
+    std::chrono::milliseconds timeout) {
   if (!impl_->waitFor(timeout, [&] { return !impl_->messages_.empty(); }))
     return std::nullopt;
   std::lock_guard lock(impl_->mutex_);
-  std::string message = std::move(impl_->messages_.front());
+  Frame frame = std::move(impl_->messages_.front());
   impl_->messages_.pop_front();
-  return message;
+  return frame;
+}
+
+std::vector<std::string> WebSocketTestServer::targets() const {
+  std::lock_guard lock(impl_->mutex_);
+  return impl_->targets_;
 }
 
 std::size_t WebSocketTestServer::waitForMessageCount(std::size_t count,
@@ -357,12 +377,16 @@ void WebSocketTestServer::sendBinary(std::string bytes) {
 }
 
 bool WebSocketTestServer::ping(std::chrono::milliseconds timeout) {
+  return pingWith({}, timeout);
+}
+
+bool WebSocketTestServer::pingWith(std::string payload, std::chrono::milliseconds timeout) {
   int before;
   {
     std::lock_guard lock(impl_->mutex_);
     before = impl_->pongs_;
   }
-  impl_->withSession([](Impl::Session& s) { s.ping(); });
+  impl_->withSession([&payload](Impl::Session& s) { s.ping(payload); });
   return impl_->waitFor(timeout, [&] { return impl_->pongs_ > before; });
 }
 

@@ -9,13 +9,13 @@
 #ifndef VANTOR_TESTS_SUPPORT_WEBSOCKET_TEST_SERVER_H_
 #define VANTOR_TESTS_SUPPORT_WEBSOCKET_TEST_SERVER_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -31,8 +31,16 @@ class WebSocketTestServer {
   };
   static constexpr std::chrono::milliseconds kWait{10000};
 
+  // A received message and when it arrived.
+  struct Frame {
+    std::string text;
+    std::chrono::system_clock::time_point arrived;
+  };
+
+  // Listens on `port` (0: an ephemeral one); a server made again on the port of
+  // one that has gone stands for a restarted server.
   explicit WebSocketTestServer(Behaviour behaviour = Behaviour::kWebSocket,
-                               std::optional<Tls> tls = std::nullopt);
+                               std::optional<Tls> tls = std::nullopt, std::uint16_t port = 0);
   ~WebSocketTestServer();
   WebSocketTestServer(const WebSocketTestServer&) = delete;
   WebSocketTestServer& operator=(const WebSocketTestServer&) = delete;
@@ -45,9 +53,13 @@ class WebSocketTestServer {
   bool waitForHandshakes(int count, std::chrono::milliseconds timeout = kWait);
   // The request target of the latest handshake.
   std::string lastTarget() const;
+  // The request targets of every handshake, oldest first.
+  std::vector<std::string> targets() const;
 
   // Waits for the next received message (UTF-8 bytes as received).
   std::optional<std::string> nextMessage(std::chrono::milliseconds timeout = kWait);
+  // The same, with the message's arrival time.
+  std::optional<Frame> nextFrame(std::chrono::milliseconds timeout = kWait);
   // Waits until `count` messages have arrived in all; returns how many have.
   std::size_t waitForMessageCount(std::size_t count, std::chrono::milliseconds timeout = kWait);
   // When false, received messages are only counted (for benchmarks).
@@ -56,8 +68,12 @@ class WebSocketTestServer {
   // Sends to the current client; `count` copies of a text frame, or a binary frame.
   void sendText(std::string utf8, std::size_t count = 1);
   void sendBinary(std::string bytes);
-  // Sends a ping; true when the client's pong arrives in time.
+  // Sends an empty ping; true when the client's pong arrives in time. Servers
+  // used under Wine send only empty pings: Wine's WinHTTP drops the
+  // connection on a ping with a payload.
   bool ping(std::chrono::milliseconds timeout = kWait);
+  // The same with a payload (native runs only, see above).
+  bool pingWith(std::string payload, std::chrono::milliseconds timeout = kWait);
   // Ends the current client with a close frame.
   void closeClient();
   // Ends the current client's TCP connection without a close frame.

@@ -6,6 +6,11 @@
 //   "SILK-DOUBLE:NOTHING"  writes no output and exits 0
 //   "SILK-DOUBLE:HANG"     never ends
 //   "SILK-DOUBLE:STDIN"    copies its standard input to the output
+//   "SILK-DOUBLE:SPAWN"    starts a copy of itself that holds <output>.child
+//                          (HOLD) and never ends
+//   "SILK-DOUBLE:HOLD"     holds the output open (on Windows exclusively;
+//                          natively it writes its process id there) and
+//                          never ends
 //   anything else          is not SILK: no output, exit 1
 // When the environment names a file in SILK_DOUBLE_RECORD, every run first
 // writes there its current folder and its exact command line, in UTF-8: the
@@ -27,6 +32,11 @@
 #include <windows.h>
 #include <shellapi.h>
 // clang-format on
+#else
+#include <spawn.h>
+#include <unistd.h>
+
+extern char** environ;
 #endif
 
 namespace {
@@ -62,7 +72,53 @@ std::filesystem::path recordFile() {
   const DWORD length = GetEnvironmentVariableW(L"SILK_DOUBLE_RECORD", name, 32768);
   return length > 0 && length < 32768 ? std::filesystem::path(name) : std::filesystem::path();
 }
+// Starts this program on `input` and `output`; true when it runs.
+bool startCopy(const std::filesystem::path& input, const std::filesystem::path& output) {
+  wchar_t self[32768];
+  const DWORD length = GetModuleFileNameW(nullptr, self, 32768);
+  if (length == 0 || length >= 32768) {
+    return false;
+  }
+  std::wstring line =
+      L"\"" + std::wstring(self) + L"\" \"" + input.wstring() + L"\" \"" + output.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &started)) {
+    return false;
+  }
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return true;
+}
+
+// Keeps `path` open, shared with nobody, until the process ends.
+bool hold(const std::filesystem::path& path) {
+  return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                     nullptr) != INVALID_HANDLE_VALUE;
+}
 #else
+bool startCopy(const std::filesystem::path& input, const std::filesystem::path& output) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    return false;
+  }
+  std::string program = self.string();
+  std::string in = input.string();
+  std::string out = output.string();
+  char* argv[] = {program.data(), in.data(), out.data(), nullptr};
+  pid_t pid = 0;
+  return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0;
+}
+
+bool hold(const std::filesystem::path& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << getpid();
+  return static_cast<bool>(out);
+}
+
 std::vector<std::filesystem::path> arguments(int argc, char** argv) {
   return std::vector<std::filesystem::path>(argv, argv + argc);
 }
@@ -92,6 +148,12 @@ std::string readFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+[[noreturn]] void hang() {
+  while (true) {
+    std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,10 +170,24 @@ int main(int argc, char** argv) {
   if (content.starts_with("SILK-DOUBLE:NOTHING")) {
     return 0;
   }
-  if (content.starts_with("SILK-DOUBLE:HANG")) {
-    while (true) {
-      std::this_thread::sleep_for(std::chrono::hours(1));
+  if (content.starts_with("SILK-DOUBLE:SPAWN")) {
+    std::filesystem::path childInput = paths[2];
+    childInput += ".child-input";
+    std::filesystem::path childOutput = paths[2];
+    childOutput += ".child";
+    if (!writeFile(childInput, "SILK-DOUBLE:HOLD") || !startCopy(childInput, childOutput)) {
+      return 1;
     }
+    hang();
+  }
+  if (content.starts_with("SILK-DOUBLE:HOLD")) {
+    if (!hold(paths[2])) {
+      return 1;
+    }
+    hang();
+  }
+  if (content.starts_with("SILK-DOUBLE:HANG")) {
+    hang();
   }
   if (content.starts_with("SILK-DOUBLE:STDIN")) {
     const std::string typed(std::istreambuf_iterator<char>(std::cin), {});

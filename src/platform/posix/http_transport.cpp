@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
 
@@ -55,39 +57,78 @@ struct CurlList {
   }
 };
 
+using Clock = std::chrono::steady_clock;
+
 struct Received {
   std::string headers;
   std::string body;
   size_t maxBodyBytes = 0;
+  size_t reserveCap = 0;   // a declared length up to this is reserved at once
+  bool headEnded = false;  // a response's blank end line has passed
+  // The receive (and send) time-out counts from the last byte that moved,
+  // from the moment the connection stands.
+  long stallMs = 0;
+  bool connected = false;
+  Clock::time_point lastProgress;
+  curl_off_t downloaded = 0;
+  curl_off_t uploaded = 0;
 };
 
 size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
   auto* received = static_cast<Received*>(user);
+  received->lastProgress = Clock::now();
   std::string_view line(data, size * count);
   // A status line starts a response (an interim 1xx one or a proxy's tunnel
   // answer before the real one): only the last response's lines are kept.
   if (line.substr(0, 5) == "HTTP/") {
     received->headers.clear();
+    received->headEnded = false;
     return size * count;
   }
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
     line.remove_suffix(1);
   }
-  if (!line.empty()) {  // the blank line that ends the head is no header line
+  if (line.empty()) {
+    received->headEnded = true;
+    return size * count;
+  }
+  // Trailers after a chunked body are not response headers (WinHTTP drops them too).
+  if (!received->headEnded) {
     received->headers.append(line);
     received->headers.append("\r\n");
+    reserveDeclaredBody(received->body, line, received->reserveCap);
   }
   return size * count;
 }
 
 size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
   auto* received = static_cast<Received*>(user);
+  received->lastProgress = Clock::now();
   size_t length = size * count;
-  if (received->maxBodyBytes != 0 && received->body.size() + length > received->maxBodyBytes) {
+  if (!appendBodyBytes(received->body, std::string_view(data, length), received->maxBodyBytes)) {
     return 0;  // aborts the transfer
   }
-  received->body.append(data, length);
   return length;
+}
+
+int onConnected(void* user, char*, char*, int, int) {
+  auto* received = static_cast<Received*>(user);
+  received->connected = true;
+  received->lastProgress = Clock::now();
+  return CURL_PREREQFUNC_OK;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+  auto* received = static_cast<Received*>(user);
+  Clock::time_point now = Clock::now();
+  if (downloaded != received->downloaded || uploaded != received->uploaded) {
+    received->downloaded = downloaded;
+    received->uploaded = uploaded;
+    received->lastProgress = now;
+  }
+  bool stalled = received->connected &&
+                 now - received->lastProgress >= std::chrono::milliseconds(received->stallMs);
+  return stalled ? 1 : 0;  // non-zero aborts the transfer
 }
 
 bool hasHeader(const HttpTransportRequest& request, std::string_view name) {
@@ -115,6 +156,9 @@ bool configure(CURL* easy, const HttpTransportRequest& request, CurlList& header
     if (!testAuthorityPath().empty()) {
       set(curl_easy_setopt(easy, CURLOPT_CAINFO, testAuthorityPath().c_str()));
       set(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
+    } else if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != 0) {
+      // libcurl's built-in bundle path would hide OpenSSL's own variable.
+      set(curl_easy_setopt(easy, CURLOPT_CAINFO, file));
     }
   }
   if (request.method == "HEAD") {
@@ -159,17 +203,24 @@ bool configure(CURL* easy, const HttpTransportRequest& request, CurlList& header
   }
 
   long connectMs = kClientConnectTimeoutMs;
-  long stallSeconds = kClientReceiveTimeoutSeconds;
+  received.stallMs = kClientReceiveTimeoutSeconds * 1000L;
   if (request.timeoutMs != kHttpClientTimeouts) {
     connectMs = std::max(1, request.timeoutMs);
-    stallSeconds = std::max(1L, (connectMs + 999) / 1000);
+    received.stallMs = connectMs;
   }
   set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectMs));
-  // A receive (or send) that makes no progress for the time-out ends the request.
-  set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
-  set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stallSeconds));
+  if (request.deadlineMs > 0) {
+    set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.deadlineMs)));
+  }
+  received.lastProgress = Clock::now();
+  set(curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onConnected));
+  set(curl_easy_setopt(easy, CURLOPT_PREREQDATA, &received));
+  set(curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress));
+  set(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &received));
+  set(curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
 
   received.maxBodyBytes = request.maxBodyBytes;
+  received.reserveCap = request.method == "HEAD" ? 0 : request.maxBodyBytes;
   if (request.maxBodyBytes != 0 && request.method != "HEAD") {
     // A declared length above the cap ends the request before any body arrives.
     set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,

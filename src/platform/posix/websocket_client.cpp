@@ -18,7 +18,10 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace vantor::platform {
 namespace {
@@ -39,6 +42,45 @@ constexpr std::chrono::seconds kCloseTimeout{3};
 std::mutex trustedMutex;
 std::vector<std::string> trustedAuthorities;
 
+std::mutex lookupMutex;
+WebSocketNameLookup replacedLookup;
+
+using Endpoints = std::vector<tcp::endpoint>;
+
+// The system's name lookup (or a test's), blocking for as long as it takes.
+Endpoints lookUp(const std::string& host, std::uint16_t port, error_code& ec) {
+  WebSocketNameLookup replaced;
+  {
+    std::lock_guard lock(lookupMutex);
+    replaced = replacedLookup;
+  }
+  Endpoints endpoints;
+  if (replaced) {
+    for (const std::string& literal : replaced(host, port)) {
+      error_code bad;
+      net::ip::address ip = net::ip::make_address(literal, bad);
+      if (!bad)
+        endpoints.emplace_back(ip, port);
+    }
+    if (endpoints.empty())
+      ec = net::error::host_not_found;
+    return endpoints;
+  }
+  net::io_context local;
+  tcp::resolver resolver(local);
+  for (const auto& entry : resolver.resolve(host, std::to_string(port), ec))
+    endpoints.push_back(entry.endpoint());
+  return endpoints;
+}
+
+// A name lookup cannot be cut short, so it runs on a thread of its own that
+// nobody waits for; its result reaches the connection only while that still
+// wants it.
+struct PendingLookup {
+  std::mutex mutex;
+  std::function<void(error_code, Endpoints)> deliver;  // empty once nobody wants it
+};
+
 bool isIpLiteral(const std::string& host) {
   error_code ec;
   net::ip::make_address(host, ec);
@@ -52,7 +94,6 @@ class BeastConnection final : public WebSocketConnection {
       : address_(std::move(address)),
         events_(events),
         sslContext_(ssl::context::tls_client),
-        resolver_(ioc_),
         deadline_(ioc_),
         ws_(makeStream()) {
     net::post(ioc_, [this] { resolve(); });
@@ -60,6 +101,10 @@ class BeastConnection final : public WebSocketConnection {
   }
 
   ~BeastConnection() override {
+    {
+      std::lock_guard lock(lookup_->mutex);
+      lookup_->deliver = nullptr;
+    }
     shutdown();
     thread_.join();
   }
@@ -112,16 +157,39 @@ class BeastConnection final : public WebSocketConnection {
       timedOut_ = true;
       abortAttempt();
     });
-    resolver_.async_resolve(address_.host, std::to_string(address_.port),
-                            [this](error_code ec, tcp::resolver::results_type results) {
-                              if (ec)
-                                return fail(kWebSocketResolveFailed, ec);
-                              connectTcp(results);
-                            });
+    error_code literalError;
+    net::ip::address literal = net::ip::make_address(address_.host, literalError);
+    if (!literalError)
+      return connectTcp({tcp::endpoint(literal, address_.port)});
+    lookupWork_.emplace(ioc_.get_executor());
+    {
+      std::lock_guard lock(lookup_->mutex);
+      lookup_->deliver = [this](error_code ec, Endpoints endpoints) {
+        net::post(ioc_, [this, ec, endpoints = std::move(endpoints)]() mutable {
+          lookedUp(ec, std::move(endpoints));
+        });
+      };
+    }
+    std::thread([lookup = lookup_, host = address_.host, port = address_.port] {
+      error_code ec;
+      Endpoints endpoints = lookUp(host, port, ec);
+      std::lock_guard lock(lookup->mutex);
+      if (lookup->deliver)
+        lookup->deliver(ec, std::move(endpoints));
+    }).detach();
   }
 
-  void connectTcp(const tcp::resolver::results_type& results) {
-    net::async_connect(socket(), results, [this](error_code ec, const tcp::endpoint&) {
+  void lookedUp(error_code ec, Endpoints endpoints) {
+    if (!lookupWork_ || ended_)
+      return;
+    lookupWork_.reset();
+    if (ec)
+      return fail(kWebSocketResolveFailed, ec);
+    connectTcp(endpoints);
+  }
+
+  void connectTcp(const Endpoints& endpoints) {
+    net::async_connect(socket(), endpoints, [this](error_code ec, const tcp::endpoint&) {
       if (ec)
         return fail(kWebSocketConnectFailed, ec);
       if constexpr (kSecure) {
@@ -222,7 +290,9 @@ class BeastConnection final : public WebSocketConnection {
   }
 
   void abortAttempt() {
-    resolver_.cancel();
+    if (lookupWork_) {  // the lookup goes on alone; its result is dropped
+      return fail(kWebSocketResolveFailed, net::error::operation_aborted);
+    }
     error_code ignored;
     socket().close(ignored);
   }
@@ -252,6 +322,7 @@ class BeastConnection final : public WebSocketConnection {
     if (ended_)
       return false;
     ended_ = true;
+    lookupWork_.reset();
     deadline_.cancel();
     error_code ignored;
     socket().close(ignored);
@@ -263,7 +334,9 @@ class BeastConnection final : public WebSocketConnection {
   WebSocketEvents* events_;
   net::io_context ioc_;
   ssl::context sslContext_;
-  tcp::resolver resolver_;
+  std::shared_ptr<PendingLookup> lookup_ = std::make_shared<PendingLookup>();
+  // Keeps the io_context running while a lookup is out.
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> lookupWork_;
   net::steady_timer deadline_;
   websocket::stream<Stream> ws_;
   websocket::response_type response_;
@@ -286,6 +359,12 @@ std::unique_ptr<WebSocketConnection> WebSocketConnection::start(WebSocketAddress
     return std::make_unique<BeastConnection<SecureStream>>(std::move(address), events);
   }
   return std::make_unique<BeastConnection<PlainStream>>(std::move(address), events);
+}
+
+bool replaceWebSocketNameLookup(WebSocketNameLookup lookup) {
+  std::lock_guard lock(lookupMutex);
+  replacedLookup = std::move(lookup);
+  return true;
 }
 
 bool trustWebSocketCertificateAuthority(std::string_view pem) {

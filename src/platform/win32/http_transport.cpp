@@ -6,6 +6,8 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cwchar>
 #include <string_view>
 
@@ -28,16 +30,17 @@ namespace {
 class WinHttpHandle {
  public:
   explicit WinHttpHandle(HINTERNET handle) : handle_(handle) {}
-  ~WinHttpHandle() {
-    if (handle_ != nullptr) {
-      WinHttpCloseHandle(handle_);
-    }
-  }
+  ~WinHttpHandle() { close(); }
   WinHttpHandle(const WinHttpHandle&) = delete;
   WinHttpHandle& operator=(const WinHttpHandle&) = delete;
   HINTERNET get() const { return handle_; }
 
  private:
+  void close() {
+    if (handle_ != nullptr) {
+      WinHttpCloseHandle(handle_);
+    }
+  }
   HINTERNET handle_;
 };
 
@@ -117,12 +120,19 @@ std::string queryHeaderLines(HINTERNET request) {
     return {};
   }
   std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
+  DWORD bufferSize = static_cast<DWORD>(raw.size() * sizeof(wchar_t));
   if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX,
-                           raw.data(), &size, WINHTTP_NO_HEADER_INDEX)) {
+                           raw.data(), &bufferSize, WINHTTP_NO_HEADER_INDEX)) {
     return {};
   }
-  raw.resize(size / sizeof(wchar_t));
+  raw.resize(wcsnlen(raw.data(), bufferSize / sizeof(wchar_t)));
   std::string text = narrow(raw);
+  // Wine ends the raw text early after a non-ASCII byte, losing the rest of
+  // that line and every later one: a line that is not whole is not kept.
+  if (text.size() < 4 || text.compare(text.size() - 4, 4, "\r\n\r\n") != 0) {
+    size_t lastLineEnd = text.rfind("\r\n");
+    text.erase(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 2);
+  }
   size_t firstLineEnd = text.find("\r\n");
   text.erase(0, firstLineEnd == std::string::npos ? text.size() : firstLineEnd + 2);
   while (text.size() >= 4 && text.compare(text.size() - 4, 4, "\r\n\r\n") == 0) {
@@ -134,8 +144,54 @@ std::string queryHeaderLines(HINTERNET request) {
   return text;
 }
 
-bool readBody(HINTERNET request, size_t maxBodyBytes, std::string& body) {
-  // A declared length above the cap ends the request before any body arrives.
+// The request's per-phase time-outs, each cut to what is left of its deadline
+// before every blocking call: WinHTTP has no limit on a whole request, and
+// Wine does not cancel a waiting call when its handle is closed.
+class Timeouts {
+ public:
+  explicit Timeouts(const HttpTransportRequest& transport)
+      : hasDeadline_(transport.deadlineMs > 0),
+        deadline_(std::chrono::steady_clock::now() +
+                  std::chrono::milliseconds(std::max(0, transport.deadlineMs))) {
+    if (transport.timeoutMs != kHttpClientTimeouts) {
+      resolveMs_ = connectMs_ = phaseMs_ = std::max(1, transport.timeoutMs);
+    }
+  }
+
+  // Applies them to `request`; false when the deadline has passed or WinHTTP refuses.
+  bool apply(HINTERNET request) const {
+    int left = INT_MAX;
+    if (hasDeadline_) {
+      auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline_ - std::chrono::steady_clock::now());
+      if (remaining.count() <= 0) {
+        return false;
+      }
+      left = static_cast<int>(std::min<long long>(remaining.count(), INT_MAX));
+    }
+    int resolveMs = resolveMs_ == 0 ? (hasDeadline_ ? left : 0) : std::min(resolveMs_, left);
+    int connectMs = std::min(connectMs_, left);
+    int ms = std::min(phaseMs_, left);
+    DWORD responseMs = static_cast<DWORD>(ms);
+    // Waiting for the response's head counts as receiving, as for the request object.
+    return WinHttpSetTimeouts(request, resolveMs, connectMs, ms, ms) &&
+           WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseMs,
+                            sizeof(responseMs));
+  }
+
+ private:
+  // The client's own time-outs (kHttpClientTimeouts), set explicitly too:
+  // Wine applies none to a request that has no time-outs of its own.
+  int resolveMs_ = 0;  // no limit
+  int connectMs_ = 60000;
+  int phaseMs_ = 30000;
+  bool hasDeadline_;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
+bool readBody(HINTERNET request, size_t maxBodyBytes, const Timeouts& timeouts, std::string& body) {
+  // A declared length above the cap ends the request before any body arrives;
+  // one within it is reserved at once.
   wchar_t lengthText[32] = {};
   DWORD textSize = sizeof(lengthText);
   if (maxBodyBytes != 0 &&
@@ -144,20 +200,27 @@ bool readBody(HINTERNET request, size_t maxBodyBytes, std::string& body) {
     if (wcstoull(lengthText, nullptr, 10) > maxBodyBytes) {
       return false;
     }
+    reserveDeclaredBody(body, "Content-Length: " + narrow(lengthText), maxBodyBytes);
   }
   char buffer[16384];
   for (;;) {
+    // Only what has arrived is read, so that each call returns soon enough
+    // for the deadline to be checked (a read can wait to fill its buffer).
+    DWORD available = 0;
+    if (!timeouts.apply(request) || !WinHttpQueryDataAvailable(request, &available)) {
+      return false;
+    }
     DWORD read = 0;
-    if (!WinHttpReadData(request, buffer, sizeof(buffer), &read)) {
+    DWORD wanted = std::clamp<DWORD>(available, 1, sizeof(buffer));
+    if (!WinHttpReadData(request, buffer, wanted, &read)) {
       return false;
     }
     if (read == 0) {
       return true;
     }
-    if (maxBodyBytes != 0 && body.size() + read > maxBodyBytes) {
+    if (!appendBodyBytes(body, std::string_view(buffer, read), maxBodyBytes)) {
       return false;
     }
-    body.append(buffer, read);
   }
 }
 
@@ -178,15 +241,6 @@ HINTERNET sessionFor(HttpSession::Native& native, const HttpTransportRequest& tr
     native.proxy = native.proxySession != nullptr ? transport.proxy : std::string();
   }
   return native.proxySession;
-}
-
-bool setTimeouts(HINTERNET request, int timeoutMs) {
-  int ms = std::max(1, timeoutMs);
-  DWORD responseMs = static_cast<DWORD>(ms);
-  // Waiting for the response's head counts as receiving, as for the request object.
-  return WinHttpSetTimeouts(request, ms, ms, ms, ms) &&
-         WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseMs,
-                          sizeof(responseMs));
 }
 
 }  // namespace
@@ -233,7 +287,8 @@ HttpTransportResponse exchangeHttpOnce(HttpSession::Native& session,
                         sizeof(noRedirects))) {
     return {};
   }
-  if (transport.timeoutMs != kHttpClientTimeouts && !setTimeouts(handle, transport.timeoutMs)) {
+  const Timeouts timeouts(transport);
+  if (!timeouts.apply(handle)) {
     return {};
   }
   if (!transport.user.empty() && !setCredentials(handle, transport)) {
@@ -254,7 +309,7 @@ HttpTransportResponse exchangeHttpOnce(HttpSession::Native& session,
   int status = queryStatus(handle);
   bool challenged = transport.credentialsForProxy ? status == 407 : status == 401;
   if (challenged && !transport.user.empty() && answerChallenge(handle, transport)) {
-    if (!sendAndReceive(handle, transport)) {
+    if (!timeouts.apply(handle) || !sendAndReceive(handle, transport)) {
       return {};
     }
     status = queryStatus(handle);
@@ -262,7 +317,8 @@ HttpTransportResponse exchangeHttpOnce(HttpSession::Native& session,
   HttpTransportResponse response;
   response.status = status;
   response.headers = queryHeaderLines(handle);
-  if (transport.method != "HEAD" && !readBody(handle, transport.maxBodyBytes, response.body)) {
+  if (transport.method != "HEAD" &&
+      !readBody(handle, transport.maxBodyBytes, timeouts, response.body)) {
     return {};
   }
   response.complete = true;

@@ -31,8 +31,42 @@ const wchar_t* wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
-// "<system text> (<code>)" for a WinHTTP or system error.
+// Readable texts of the common causes: WinHTTP's own messages are often
+// missing (Wine has none), which left a reason holding only the number.
+std::string_view knownErrorText(DWORD error) {
+  switch (error) {
+    case ERROR_WINHTTP_CANNOT_CONNECT:
+      return "服务器拒绝连接或无法到达";
+    case ERROR_WINHTTP_CONNECTION_ERROR:
+      return "连接被中断";
+    case ERROR_WINHTTP_TIMEOUT:
+      return "操作超时";
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+      return "无法解析服务器名称";
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+      return "服务器证书已过期或尚未生效";
+    case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+      return "服务器证书与主机名不符";
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+      return "服务器证书的颁发机构不受信任";
+    case ERROR_WINHTTP_SECURE_CERT_REVOKED:
+      return "服务器证书已被吊销";
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+    case ERROR_WINHTTP_SECURE_FAILURE:
+      return "服务器证书无效";
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+      return "安全通道失败";
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+      return "服务器的响应无效";
+    default:
+      return {};
+  }
+}
+
+// "<text> (<code>)" for a WinHTTP or system error.
 std::string errorText(DWORD error) {
+  if (std::string_view known = knownErrorText(error); !known.empty())
+    return std::string(known) + " (" + std::to_string(error) + ")";
   wchar_t* buffer = nullptr;
   DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
                 FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_FROM_HMODULE;
@@ -330,6 +364,11 @@ class WinHttpConnection final : public WebSocketConnection {
 std::unique_ptr<WebSocketConnection> WebSocketConnection::start(WebSocketAddress address,
                                                                 WebSocketEvents* events) {
   return std::make_unique<WinHttpConnection>(std::move(address), events);
+}
+
+// WinHTTP looks names up itself, within the session's resolve time-out.
+bool replaceWebSocketNameLookup(WebSocketNameLookup) {
+  return false;
 }
 
 // WinHTTP checks certificates against the system's store, which a test does not change.
