@@ -63,8 +63,9 @@ class BenchDirectory {
   BenchDirectory(const BenchDirectory&) = delete;
   BenchDirectory& operator=(const BenchDirectory&) = delete;
   ~BenchDirectory() {
+    // The names are GBK, as the plugin's; the platform layer spells them for the disk.
     for (const std::string& name : names_) {
-      unlink((folder_ + "/" + name).c_str());
+      vantor::platform::removeFile(folder_ + "/" + name);
     }
     rmdir(folder_.c_str());
   }
