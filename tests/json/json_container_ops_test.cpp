@@ -276,6 +276,19 @@ TEST(JsonSwapTest, ElementsAndMembersKeepTheirIndexes) {
   EXPECT_EQ(mixed.toJson(), "{\"arr\":[2],\"o\":{\"k\":1}}");
 }
 
+// The host variant has the container operations but not the two searches.
+template <typename Ref>
+constexpr bool kHasSearches = requires(const Ref& r) {
+  r.findEqual(std::string_view{}, std::string_view{});
+  r.findFirst(std::string_view{}, JsonVisitRoutine{}, 0);
+};
+template <typename Ref>
+constexpr bool kHasSwap = requires(const Ref& r) {
+  r.swapWith(std::string_view{}, r);
+};
+static_assert(kHasSearches<JsonNodeRef> && !kHasSearches<HostJsonNodeRef>);
+static_assert(kHasSwap<JsonNodeRef> && kHasSwap<HostJsonNodeRef>);
+
 int32_t isStringNode(int32_t, JsonNode* node) {
   return node->type == JsonType::kString ? 1 : 0;
 }
