@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "json/json_node.h"
+#include "json/json_path.h"
+#include "json/json_record_map.h"
 #include "json/json_text.h"
 #include "platform/codec.h"
 
@@ -21,6 +23,7 @@ void deliver(JsonParseResult value, JsonParseResult* result) {
 template <typename V>
 BasicJsonDocument<V>::BasicJsonDocument(BasicJsonDocument&& other) noexcept {
   this->node_ = std::exchange(other.node_, nullptr);
+  registry_ = std::exchange(other.registry_, nullptr);
 }
 
 template <typename V>
@@ -28,6 +31,7 @@ BasicJsonDocument<V>& BasicJsonDocument<V>::operator=(BasicJsonDocument&& other)
   if (this != &other) {
     freeTree();
     this->node_ = std::exchange(other.node_, nullptr);
+    registry_ = std::exchange(other.registry_, nullptr);
   }
   return *this;
 }
@@ -44,6 +48,7 @@ bool BasicJsonDocument<V>::createW() {
     return false;
   }
   freeDocumentTree(this->node_);
+  dropRecordTypes();
   this->node_ = root;
   return true;
 }
@@ -73,6 +78,50 @@ template <typename V>
 void BasicJsonDocument<V>::freeTree() {
   freeDocumentTree(this->node_);
   this->node_ = nullptr;
+  dropRecordTypes();
+}
+
+template <typename V>
+void BasicJsonDocument<V>::dropRecordTypes() {
+  freeRecordRegistry(std::exchange(registry_, nullptr));
+}
+
+template <typename V>
+bool BasicJsonDocument<V>::declareRecordTypes(std::string_view text) requires(!V::kHost) {
+  if (this->node_ == nullptr) {
+    return false;
+  }
+  dropRecordTypes();
+  registry_ = createRecordRegistry();
+  return registry_ != nullptr && parseRecordDeclarations(registry_, text) == kRecordDeclOk;
+}
+
+template <typename V>
+bool BasicJsonDocument<V>::putRecord(std::string_view path, std::string_view typeName,
+                                     const void* record) requires(!V::kHost) {
+  JsonNode* node = this->nodeAt(path).getNode();
+  return recordToJson(registry_, node, typeName, record);
+}
+
+template <typename V>
+bool BasicJsonDocument<V>::putRecordArray(std::string_view path, std::string_view typeName,
+                                          const void* block) requires(!V::kHost) {
+  JsonNode* node = this->nodeAt(path).getNode();
+  return recordArrayToJson(registry_, node, typeName, block);
+}
+
+template <typename V>
+bool BasicJsonDocument<V>::getRecord(std::string_view path, std::string_view typeName,
+                                     void*& record) requires(!V::kHost) {
+  const std::u16string wide = platform::codePageToUtf16(untilZero(path));
+  return jsonToRecord(registry_, findNode(this->node_, wide), typeName, &record);
+}
+
+template <typename V>
+bool BasicJsonDocument<V>::getRecordArray(std::string_view path, std::string_view typeName,
+                                          void*& block) requires(!V::kHost) {
+  const std::u16string wide = platform::codePageToUtf16(untilZero(path));
+  return jsonToRecordArray(registry_, findNode(this->node_, wide), typeName, &block);
 }
 
 template <typename V>

@@ -12,6 +12,11 @@
 // every parse through it or its handles turns an escaped line feed in a string
 // into CR LF unless CR precedes it (the host replies' newline rule).
 //
+// The main JsonDocument also maps records (json_record_map.h): the types of
+// its last declareRecordTypes live until the document frees or replaces its
+// tree (freeTree, create, destruction); the parse forms keep them. Record
+// arguments are addresses of the caller's records and array blocks.
+//
 // A document has exactly one owner: it cannot be copied, only moved. It is
 // used by one thread at a time; documents on different threads share nothing.
 #ifndef VANTOR_JSON_JSON_DOCUMENT_H_
@@ -24,6 +29,8 @@
 #include "json/json_parser.h"
 
 namespace vantor::json {
+
+struct RecordTypeRegistry;
 
 template <typename Variant>
 class BasicJsonDocument : public BasicJsonNodeRef<Variant> {
@@ -57,7 +64,29 @@ class BasicJsonDocument : public BasicJsonNodeRef<Variant> {
   bool parseUtf8(std::string_view utf8Text, uint32_t options = kJsonDecodeUnicode,
                  JsonParseResult* result = nullptr, int32_t* errorPosition = nullptr);
 
+  // Replaces the declared record types by those of the GBK `text`. False
+  // when the document holds no tree or a type could not be entered (the
+  // types entered before stay).
+  bool declareRecordTypes(std::string_view text) requires(!Variant::kHost);
+  // The record at `record` as an object at the built path.
+  bool putRecord(std::string_view path, std::string_view typeName,
+                 const void* record) requires(!Variant::kHost);
+  // The records of the array block `block` as an array of objects.
+  bool putRecordArray(std::string_view path, std::string_view typeName,
+                      const void* block) requires(!Variant::kHost);
+  // Fills the record `record` points to from the object at `path`.
+  bool getRecord(std::string_view path, std::string_view typeName,
+                 void*& record) requires(!Variant::kHost);
+  // Makes `block` hold one record per element of the array at `path`; the
+  // block may be replaced.
+  bool getRecordArray(std::string_view path, std::string_view typeName,
+                      void*& block) requires(!Variant::kHost);
+
  private:
+  void dropRecordTypes();
+
+  RecordTypeRegistry* registry_ = nullptr;
+
   // A document's node is its own tree; pointing it elsewhere would give that
   // tree a second owner.
   using BasicJsonNodeRef<Variant>::setNode;

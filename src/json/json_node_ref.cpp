@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "json/json_merge.h"
 #include "json/json_node.h"
 #include "json/json_number.h"
 #include "json/json_path.h"
@@ -645,6 +646,99 @@ int32_t BasicJsonNodeRef<V>::getChildrenW(std::u16string_view path,
 template <typename V>
 int32_t BasicJsonNodeRef<V>::getChildren(std::string_view path, std::vector<Ref>& children) const {
   return getChildrenW(fromGbk(path), children);
+}
+
+// --- Whole containers ---
+
+template <typename V>
+bool BasicJsonNodeRef<V>::sortByKeyW(std::u16string_view path, bool descending,
+                                     bool caseInsensitive) const {
+  return sortMembersByKey(find(path), descending, caseInsensitive);
+}
+
+template <typename V>
+bool BasicJsonNodeRef<V>::sortByKey(std::string_view path, bool descending,
+                                    bool caseInsensitive) const {
+  return sortByKeyW(fromGbk(path), descending, caseInsensitive);
+}
+
+template <typename V>
+void BasicJsonNodeRef<V>::sortWithW(std::u16string_view path, JsonCompareRoutine routine,
+                                    int32_t value) const {
+  sortChildrenWith(find(path), routine, value);
+}
+
+template <typename V>
+void BasicJsonNodeRef<V>::sortWith(std::string_view path, JsonCompareRoutine routine,
+                                   int32_t value) const {
+  sortWithW(fromGbk(path), routine, value);
+}
+
+template <typename V>
+bool BasicJsonNodeRef<V>::mergeJsonW(std::u16string_view path, std::u16string_view text,
+                                     uint32_t options, bool addMissing) const {
+  JsonNode* target = make(path);
+  if (target == nullptr) {
+    return false;
+  }
+  JsonNode* source = newNullNode();
+  if (source == nullptr) {
+    return false;
+  }
+  if (parseJsonText(source, untilZero(text), options, nullptr, V::kHost) != JsonParseResult::kOk) {
+    freeNode(source);
+    return false;
+  }
+  return mergeNodes(target, source, addMissing);
+}
+
+template <typename V>
+bool BasicJsonNodeRef<V>::mergeJson(std::string_view path, std::string_view text, uint32_t options,
+                                    bool addMissing) const {
+  return mergeJsonW(fromGbk(path), fromGbk(text), options, addMissing);
+}
+
+template <typename V>
+bool BasicJsonNodeRef<V>::copyMembersFrom(std::string_view path, const Ref& other) const {
+  JsonNode* target = make(fromGbk(path));
+  return target != nullptr && copyMembers(target, other.getNode());
+}
+
+template <typename V>
+bool BasicJsonNodeRef<V>::appendElementsFrom(std::string_view path, const Ref& other) const {
+  JsonNode* target = make(fromGbk(path));
+  return target != nullptr && appendElements(target, other.getNode());
+}
+
+template <typename V>
+bool BasicJsonNodeRef<V>::swapWith(std::string_view path, const Ref& other) const {
+  return swapNodeContents(find(fromGbk(path)), other.getNode(), V::kHost);
+}
+
+template <typename V>
+BasicJsonNodeRef<V> BasicJsonNodeRef<V>::findFirst(std::string_view path, JsonVisitRoutine routine,
+                                                   int32_t value) const requires(!V::kHost) {
+  return Ref(findFirstNode(find(fromGbk(path)), routine, value));
+}
+
+template <typename V>
+BasicJsonNodeRef<V> BasicJsonNodeRef<V>::findEqual(std::string_view path,
+                                                   std::string_view valueText) const
+    requires(!V::kHost) {
+  JsonNode* start = find(fromGbk(path));
+  if (start == nullptr) {
+    return Ref();
+  }
+  JsonNode* pattern = createDocumentRoot(false);
+  if (pattern == nullptr) {
+    return Ref();
+  }
+  JsonNode* found = nullptr;
+  if (parseJsonText(pattern, fromGbk(valueText), 0, nullptr, false) == JsonParseResult::kOk) {
+    found = findEqualNode(start, pattern);
+  }
+  freeDocumentTree(pattern);
+  return Ref(found);
 }
 
 template class BasicJsonNodeRef<MainJsonVariant>;

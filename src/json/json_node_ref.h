@@ -43,6 +43,8 @@
 #include <vector>
 
 #include "json/json_parser.h"
+#include "json/json_search.h"
+#include "json/json_sort.h"
 #include "json/json_types.h"
 
 namespace vantor::json {
@@ -206,6 +208,37 @@ class BasicJsonNodeRef {
   // node has children; returns their number. Otherwise `children` stays; 0.
   int32_t getChildrenW(std::u16string_view path, std::vector<Ref>& children) const;
   int32_t getChildren(std::string_view path, std::vector<Ref>& children) const;
+
+  // Whole-container operations. Sorting moves only the member order or the
+  // element list. sortByKey: false unless the node is an object with its
+  // member table; keys compare as compareJsonText (json_key_order.h).
+  bool sortByKey(std::string_view path = {}, bool descending = false,
+                 bool caseInsensitive = false) const;
+  bool sortByKeyW(std::u16string_view path = {}, bool descending = false,
+                  bool caseInsensitive = false) const;
+  // Sorts an object's members or an array's elements with `routine`.
+  void sortWith(std::string_view path, JsonCompareRoutine routine, int32_t value) const;
+  void sortWithW(std::u16string_view path, JsonCompareRoutine routine, int32_t value) const;
+  // Parses `text` and merges it into the node at the built path (mergeNodes,
+  // json_merge.h). False when the text does not parse or the merge fails.
+  bool mergeJson(std::string_view path, std::string_view text,
+                 uint32_t options = kJsonDecodeUnicode, bool addMissing = false) const;
+  bool mergeJsonW(std::u16string_view path, std::u16string_view text,
+                  uint32_t options = kJsonDecodeUnicode, bool addMissing = false) const;
+  // Deep copies of the other handle's members (elements) into the node at
+  // the built path (copyMembers, appendElements: json_merge.h).
+  bool copyMembersFrom(std::string_view path, const Ref& other) const;
+  bool appendElementsFrom(std::string_view path, const Ref& other) const;
+  // Exchanges the contents of the node at `path` and the other handle's node
+  // (swapNodeContents, json_search.h; the host variant also refuses a root
+  // with a non-root).
+  bool swapWith(std::string_view path, const Ref& other) const;
+  // The searches of json_search.h from the node at `path`; an empty handle
+  // when nothing is found. Not in the host variant.
+  Ref findFirst(std::string_view path, JsonVisitRoutine routine, int32_t value) const
+      requires(!Variant::kHost);
+  // `valueText` is GBK JSON, parsed without decoding \u escapes.
+  Ref findEqual(std::string_view path, std::string_view valueText) const requires(!Variant::kHost);
 
  protected:
   JsonNode* node_ = nullptr;
