@@ -3,13 +3,15 @@
 //
 // The Windows build asks the system (lstrcmpW, lstrcmpiW). The native build
 // uses an ordering of its own that agrees with it for ASCII letters, digits
-// and punctuation and for CJK ideographs: symbols before digits before
-// letters, letters alphabetically with lower case before upper case only when
-// the texts are otherwise equal, the hyphen and the apostrophe weighed only
-// after everything else, and other characters by their code. The builds may
-// differ for accented and other non-ASCII letters, non-ASCII symbols,
-// combining marks, full-width forms and kana, whose places in the locale's
-// table are not modelled here.
+// and punctuation: symbols before digits before letters, letters
+// alphabetically with lower case before upper case only when the texts are
+// otherwise equal, the hyphen and the apostrophe weighed only after
+// everything else, and other characters by their code, after every ASCII
+// text. The builds differ for CJK ideographs under a Chinese user locale (the
+// users' own), which sorts them by pronunciation, and may differ for
+// accented and other non-ASCII letters, non-ASCII symbols, combining marks,
+// full-width forms and kana, whose places in the locale's table are not
+// modelled here.
 //
 // Thread-safe: pure functions.
 #ifndef VANTOR_PLATFORM_TEXT_ORDER_H_

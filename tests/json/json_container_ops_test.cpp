@@ -29,14 +29,26 @@ std::string keysOf(const JsonNodeRef& ref, std::string_view path = {}) {
   return joined;
 }
 
+// CJK keys: the native order is by code point, after every ASCII key. The
+// system's depends on the user locale (a Chinese one sorts by pronunciation),
+// so under Wine only their place after the ASCII keys is common.
+TEST(JsonKeyOrderTest, CjkKeysComeAfterAsciiKeys) {
+  EXPECT_LT(compareJsonText(u"zz", u"一", false), 0);
+  EXPECT_LT(compareJsonText(u"Z", u"数据", true), 0);
+#if !defined(_WIN32)
+  EXPECT_LT(compareJsonText(u"一", u"丁", false), 0);
+  EXPECT_LT(compareJsonText(u"中文", u"数据", false), 0);
+#endif
+}
+
 // The ordering both builds must give: each key sorts before the next. Under
 // Wine this checks the native ordering against the system's.
 TEST(JsonKeyOrderTest, AgreesWithTheSystemOrderingOnTheTable) {
   const std::u16string_view ascending[] = {
-      u"",  u" ", u"!",  u"#", u"$",  u"%",  u"&",  u"(",  u")",    u"*",    u",",  u".",  u"/",
-      u":", u";", u"?",  u"@", u"[",  u"]",  u"^",  u"_",  u"{",    u"}",    u"~",  u"+",  u"<",
-      u"=", u">", u"0",  u"1", u"10", u"2",  u"9",  u"a",  u"A",    u"a1",   u"aB", u"Ab", u"ab_",
-      u"b", u"B", u"ba", u"z", u"Z",  u"zz", u"一", u"丁", u"中文", u"数据",
+      u"",   u" ",  u"!",   u"#", u"$", u"%",  u"&",  u"(", u")",  u"*", u",", u".",
+      u"/",  u":",  u";",   u"?", u"@", u"[",  u"]",  u"^", u"_",  u"{", u"}", u"~",
+      u"+",  u"<",  u"=",   u">", u"0", u"1",  u"10", u"2", u"9",  u"a", u"A", u"a1",
+      u"aB", u"Ab", u"ab_", u"b", u"B", u"ba", u"z",  u"Z", u"zz",
   };
   for (size_t i = 0; i + 1 < std::size(ascending); ++i) {
     const std::u16string_view a = ascending[i];
