@@ -202,6 +202,13 @@ int Demo::run() {
   check(!targets.empty() && targets.back() == std::string(PluginScenario::kRelayPath) + key,
         "the plugin connected to the note's address with its key appended");
   check(host.waitForLog("(心跳)->连接成功，key：", 15s), "the plugin logged the connection");
+  const std::vector<testing::RecordedRequest> lookups = scenario_.shareNote().requests();
+  std::vector<std::string> faults = {"no lookup arrived"};
+  if (!lookups.empty())
+    faults = ShareNoteService::requestFaults(lookups.front(), PluginScenario::kShareKey);
+  for (const std::string& fault : faults)
+    say("    share-note lookup: " + fault);
+  check(faults.empty(), "the share-note lookup was the service's own request for the note's key");
 
   step("A member clicks a button in the group (INTERACTION_CREATE)");
   click();
