@@ -325,11 +325,6 @@ class RunningEventsTest : public EventsTest {
   }
 
   void SetUp() override {
-#if defined(_WIN32)
-    // Under Wine this scenario has not yet been seen to finish (the status
-    // reply is not reached in time); natively it passes.
-    GTEST_SKIP() << "not yet passing under Wine";
-#endif
     ASSERT_TRUE(note_.ready());
     ASSERT_TRUE(authority_.installed());
     note_.setAddress(relay_.address());
