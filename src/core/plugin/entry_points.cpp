@@ -41,7 +41,7 @@ Result runEntry(Result failed, const char* robotKey, Body body) noexcept {
 extern "C" {
 
 const char* VANTOR_ENTRY vantorBeeInitialise(const char* robotKey) {
-  return runEntry<const char*>(nullptr, robotKey, [](const std::string& key) {
+  return runEntry<const char*>(vantor::core::kPluginInfo, robotKey, [](const std::string& key) {
     return vantor::core::initPlugin(HostKind::kBee, key);
   });
 }
@@ -95,7 +95,7 @@ int32_t VANTOR_ENTRY vantorBeeGroupMessage(const char* robotKey, const char* gro
 }
 
 const char* VANTOR_ENTRY vantorCzInitialise(const char* robotKey) {
-  return runEntry<const char*>(nullptr, robotKey, [](const std::string& key) {
+  return runEntry<const char*>(vantor::core::kPluginInfo, robotKey, [](const std::string& key) {
     return vantor::core::initPlugin(HostKind::kCz, key);
   });
 }
