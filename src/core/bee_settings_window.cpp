@@ -36,8 +36,8 @@ BeeSettingsWindow::BeeSettingsWindow(std::string robotKey,
 BeeSettingsWindow::~BeeSettingsWindow() = default;
 
 const platform::WindowSpec& BeeSettingsWindow::windowSpec() {
-  static const platform::WindowSpec spec{kPluginDisplayName, {50, 50, 254, 156}, kControls};
-  return spec;
+  static const platform::WindowSpec layout{kPluginDisplayName, {50, 50, 254, 156}, kControls};
+  return layout;
 }
 
 void BeeSettingsWindow::onCreated(platform::ToolkitWindow& window) {

@@ -42,8 +42,8 @@ CzSettingsWindow::CzSettingsWindow(std::string robotKey,
 CzSettingsWindow::~CzSettingsWindow() = default;
 
 const platform::WindowSpec& CzSettingsWindow::windowSpec() {
-  static const platform::WindowSpec spec{kPluginDisplayName, {50, 50, 229, 177}, kControls};
-  return spec;
+  static const platform::WindowSpec layout{kPluginDisplayName, {50, 50, 229, 177}, kControls};
+  return layout;
 }
 
 void CzSettingsWindow::onCreated(platform::ToolkitWindow& window) {

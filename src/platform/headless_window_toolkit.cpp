@@ -4,10 +4,10 @@
 
 namespace vantor::platform {
 
-HeadlessWindow::HeadlessWindow(const WindowSpec& spec, std::shared_ptr<WindowEvents> events)
-    : caption_(spec.caption), rect_(spec.rect), events_(std::move(events)) {
-  controls_.reserve(spec.controls.size());
-  for (const ControlSpec& control : spec.controls) {
+HeadlessWindow::HeadlessWindow(const WindowSpec& layout, std::shared_ptr<WindowEvents> events)
+    : caption_(layout.caption), rect_(layout.rect), events_(std::move(events)) {
+  controls_.reserve(layout.controls.size());
+  for (const ControlSpec& control : layout.controls) {
     HeadlessControl& made = controls_.emplace_back();
     made.id = control.id;
     made.kind = control.kind;
@@ -213,8 +213,8 @@ int HeadlessWindow::frontRequests() const {
 }
 
 std::shared_ptr<ToolkitWindow> HeadlessWindowToolkit::createWindow(
-    const WindowSpec& spec, std::shared_ptr<WindowEvents> events) {
-  auto window = std::make_shared<HeadlessWindow>(spec, std::move(events));
+    const WindowSpec& layout, std::shared_ptr<WindowEvents> events) {
+  auto window = std::make_shared<HeadlessWindow>(layout, std::move(events));
   {
     std::lock_guard<std::mutex> hold(lock_);
     std::erase_if(windows_, [](const auto& made) { return !made->alive(); });

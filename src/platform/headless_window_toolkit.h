@@ -45,7 +45,7 @@ struct HeadlessControl {
 
 class HeadlessWindow : public ToolkitWindow, public std::enable_shared_from_this<HeadlessWindow> {
  public:
-  HeadlessWindow(const WindowSpec& spec, std::shared_ptr<WindowEvents> events);
+  HeadlessWindow(const WindowSpec& layout, std::shared_ptr<WindowEvents> events);
   HeadlessWindow(const HeadlessWindow&) = delete;
   HeadlessWindow& operator=(const HeadlessWindow&) = delete;
   ~HeadlessWindow() override;
@@ -107,7 +107,7 @@ class HeadlessWindowToolkit : public WindowToolkit {
   HeadlessWindowToolkit& operator=(const HeadlessWindowToolkit&) = delete;
   ~HeadlessWindowToolkit() override = default;
 
-  std::shared_ptr<ToolkitWindow> createWindow(const WindowSpec& spec,
+  std::shared_ptr<ToolkitWindow> createWindow(const WindowSpec& layout,
                                               std::shared_ptr<WindowEvents> events) override;
 
   // The windows that have not ended, oldest first.

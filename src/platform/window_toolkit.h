@@ -121,10 +121,10 @@ class WindowToolkit {
  public:
   virtual ~WindowToolkit() = default;
 
-  // Makes the window of `spec` on the calling thread, delivers onCreated and
+  // Makes the window of `layout` on the calling thread, delivers onCreated and
   // shows it. `events` is kept until onDestroyed has been delivered. Returns
   // nullptr, delivering nothing, when the window cannot be made.
-  virtual std::shared_ptr<ToolkitWindow> createWindow(const WindowSpec& spec,
+  virtual std::shared_ptr<ToolkitWindow> createWindow(const WindowSpec& layout,
                                                       std::shared_ptr<WindowEvents> events) = 0;
 };
 

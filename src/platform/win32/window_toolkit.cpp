@@ -170,7 +170,7 @@ class Win32Window final : public ToolkitWindow, public std::enable_shared_from_t
   // Makes the window and its controls, delivers onCreated and shows it.
   // False when the window could not be made; onDestroyed is delivered only
   // for a window whose onCreated was.
-  bool open(const WindowSpec& spec);
+  bool open(const WindowSpec& layout);
   // True once the window's end has let go of its module reference and class.
   bool released() const { return released_; }
 
@@ -204,7 +204,7 @@ class Win32Window final : public ToolkitWindow, public std::enable_shared_from_t
   };
 
   HWND control(ControlId control) const;
-  bool addControl(const ControlSpec& spec, const std::map<ControlId, POINT>& origins);
+  bool addControl(const ControlSpec& layout, const std::map<ControlId, POINT>& origins);
   void front();
   void notify(ControlId control, UINT code);
   // The window has ended: the last thing this object does on its thread.
@@ -248,18 +248,18 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   }
 }
 
-bool Win32Window::open(const WindowSpec& spec) {
+bool Win32Window::open(const WindowSpec& layout) {
   const HINSTANCE instance = thisModule(false);
-  const HWND hwnd = CreateWindowExW(0, kClassName, wide(spec.caption).c_str(), kWindowStyle,
-                                    spec.rect.left, spec.rect.top, spec.rect.width,
-                                    spec.rect.height, nullptr, nullptr, instance, this);
+  const HWND hwnd = CreateWindowExW(0, kClassName, wide(layout.caption).c_str(), kWindowStyle,
+                                    layout.rect.left, layout.rect.top, layout.rect.width,
+                                    layout.rect.height, nullptr, nullptr, instance, this);
   if (hwnd == nullptr)
     return false;
   self_ = shared_from_this();
   sentinel_ = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance,
                               nullptr);
   std::map<ControlId, POINT> origins{{kWindowItself, POINT{0, 0}}};
-  for (const ControlSpec& control : spec.controls) {
+  for (const ControlSpec& control : layout.controls) {
     if (!addControl(control, origins)) {
       DestroyWindow(hwnd);
       return false;
@@ -281,15 +281,15 @@ bool Win32Window::open(const WindowSpec& spec) {
   return true;
 }
 
-bool Win32Window::addControl(const ControlSpec& spec, const std::map<ControlId, POINT>& origins) {
-  const auto origin = origins.find(spec.parent);
-  if (origin == origins.end() || spec.id <= 0)
+bool Win32Window::addControl(const ControlSpec& layout, const std::map<ControlId, POINT>& origins) {
+  const auto origin = origins.find(layout.parent);
+  if (origin == origins.end() || layout.id <= 0)
     return false;
   const wchar_t* className = L"STATIC";
   DWORD style = WS_CHILD | WS_VISIBLE;
   DWORD extendedStyle = 0;
-  int height = spec.rect.height;
-  switch (spec.kind) {
+  int height = layout.rect.height;
+  switch (layout.kind) {
     case ControlKind::kLabel:
       style |= SS_LEFT;
       break;
@@ -314,21 +314,21 @@ bool Win32Window::addControl(const ControlSpec& spec, const std::map<ControlId, 
   }
   const HWND hwnd = hwnd_.load(std::memory_order_acquire);
   const std::wstring text =
-      spec.kind == ControlKind::kDropDownList ? std::wstring() : wide(spec.text);
+      layout.kind == ControlKind::kDropDownList ? std::wstring() : wide(layout.text);
   HWND made = nullptr;
   {
     const ProgramChange change(programChanges_);
     made = CreateWindowExW(
-        extendedStyle, className, text.c_str(), style, origin->second.x + spec.rect.left,
-        origin->second.y + spec.rect.top, spec.rect.width, height, hwnd,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), thisModule(false), nullptr);
+        extendedStyle, className, text.c_str(), style, origin->second.x + layout.rect.left,
+        origin->second.y + layout.rect.top, layout.rect.width, height, hwnd,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), thisModule(false), nullptr);
     if (made == nullptr)
       return false;
     SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   }
-  if (spec.kind == ControlKind::kDropDownList)
-    fitSelectionField(made, spec.rect.height);
-  kinds_[spec.id] = spec.kind;
+  if (layout.kind == ControlKind::kDropDownList)
+    fitSelectionField(made, layout.rect.height);
+  kinds_[layout.id] = layout.kind;
   return true;
 }
 
@@ -498,7 +498,7 @@ void Win32Window::ended() {
 
 class Win32WindowToolkit final : public WindowToolkit {
  public:
-  std::shared_ptr<ToolkitWindow> createWindow(const WindowSpec& spec,
+  std::shared_ptr<ToolkitWindow> createWindow(const WindowSpec& layout,
                                               std::shared_ptr<WindowEvents> events) override {
     if (!enterWindowClass())
       return nullptr;
@@ -517,7 +517,7 @@ class Win32WindowToolkit final : public WindowToolkit {
     if (font == nullptr)
       font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     auto window = std::make_shared<Win32Window>(std::move(events), module, font, ownsFont);
-    if (window->open(spec))
+    if (window->open(layout))
       return window;
     if (!window->released()) {
       // No window was made: the caller of this call holds the module.
