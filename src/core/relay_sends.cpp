@@ -75,8 +75,10 @@ bool mediaGivesBytes(const std::string& url) {
   platform::HttpSession session;
   platform::HttpTransportRequest probe;
   probe.url = url;
+  // The host fetches the medium itself; one byte shows that it gives bytes,
+  // also from a server that ignores the Range header.
   probe.headers = {{"Range", "bytes=0-0"}};
-  probe.maxBodyBytes = platform::kDefaultDownloadSizeCap;
+  probe.stopAfterBodyBytes = 1;
   const platform::HttpTransportResponse response = platform::sendHttpRequest(session, probe);
   return response.complete && response.status >= 200 && response.status <= 299 &&
          !response.body.empty();

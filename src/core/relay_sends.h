@@ -30,8 +30,8 @@ void sendRelayMessage(json::ScriptJson& request, const std::string& appId,
 // with "来源机器人：" + Uin + CR LF before it when the show-source setting is on.
 std::string relayMessageText(const json::ScriptJson& request, const std::string& dataDirectory);
 
-// True when a GET of `url` gives body bytes. Asks only for the first byte; a
-// server that ignores the range sends the whole medium, up to the download cap.
+// True when a GET of `url` gives body bytes. Asks only for the first byte and
+// reads no more than that, also from a server that ignores the range.
 bool mediaGivesBytes(const std::string& url);
 
 }  // namespace vantor::core

@@ -65,6 +65,10 @@ struct HttpTransportRequest {
   bool followRedirects = true;
   // A body larger than this many bytes fails the request; 0 = no limit.
   size_t maxBodyBytes = 0;
+  // Once the body holds at least this many bytes the rest is not read and the
+  // response counts as complete with what arrived (a server may ignore a
+  // Range header); 0 = read the whole body.
+  size_t stopAfterBodyBytes = 0;
 };
 
 struct HttpTransportResponse {

@@ -391,6 +391,22 @@ TEST_F(HttpTransportTest, BodyAboveTheCapFails) {
   }
 }
 
+TEST_F(HttpTransportTest, StopAfterBodyBytesEndsTheExchangeWithWhatArrived) {
+  // One byte every 200 ms: read whole, the body would take ten seconds.
+  CannedResponse slow = withBody(std::string(50, 's'));
+  slow.trickleMs = 200;
+  server_.respond("/slow", slow);
+  HttpTransportRequest request = get("/slow");
+  request.stopAfterBodyBytes = 1;
+  HttpTransportResponse response = send(request);
+  ASSERT_TRUE(response.complete);
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "s");
+  // The session still serves the next request.
+  server_.respond("/next", withBody("next"));
+  EXPECT_EQ(send(get("/next")).body, "next");
+}
+
 TEST_F(HttpTransportTest, NamedProxyReceivesTheRequestAndItsCredentials) {
   // The origin's name never resolves: only the proxy (the loopback server) is reached.
   CannedResponse viaProxy = withBody("proxied");

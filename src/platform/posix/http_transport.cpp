@@ -63,8 +63,10 @@ struct Received {
   std::string headers;
   std::string body;
   size_t maxBodyBytes = 0;
-  size_t reserveCap = 0;   // a declared length up to this is reserved at once
-  bool headEnded = false;  // a response's blank end line has passed
+  size_t stopAfterBodyBytes = 0;
+  bool stoppedEarly = false;  // the transfer was ended on purpose at stopAfterBodyBytes
+  size_t reserveCap = 0;      // a declared length up to this is reserved at once
+  bool headEnded = false;     // a response's blank end line has passed
   // The receive (and send) time-out counts from the last byte that moved,
   // from the moment the connection stands.
   long stallMs = 0;
@@ -107,6 +109,10 @@ size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
   size_t length = size * count;
   if (!appendBodyBytes(received->body, std::string_view(data, length), received->maxBodyBytes)) {
     return 0;  // aborts the transfer
+  }
+  if (received->stopAfterBodyBytes != 0 && received->body.size() >= received->stopAfterBodyBytes) {
+    received->stoppedEarly = true;
+    return 0;
   }
   return length;
 }
@@ -220,6 +226,7 @@ bool configure(CURL* easy, const HttpTransportRequest& request, CurlList& header
   set(curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
 
   received.maxBodyBytes = request.maxBodyBytes;
+  received.stopAfterBodyBytes = request.stopAfterBodyBytes;
   received.reserveCap = request.method == "HEAD" ? 0 : request.maxBodyBytes;
   if (request.maxBodyBytes != 0 && request.method != "HEAD") {
     // A declared length above the cap ends the request before any body arrives.
@@ -257,7 +264,8 @@ HttpTransportResponse exchangeHttpOnce(HttpSession::Native& session,
   Received received;
   bool configured = configure(session.easy, request, headerList, received);
   HttpTransportResponse response;
-  if (configured && curl_easy_perform(session.easy) == CURLE_OK) {
+  const CURLcode result = configured ? curl_easy_perform(session.easy) : CURLE_FAILED_INIT;
+  if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && received.stoppedEarly)) {
     long status = 0;
     curl_easy_getinfo(session.easy, CURLINFO_RESPONSE_CODE, &status);
     response.complete = true;

@@ -189,7 +189,8 @@ class Timeouts {
   std::chrono::steady_clock::time_point deadline_;
 };
 
-bool readBody(HINTERNET request, size_t maxBodyBytes, const Timeouts& timeouts, std::string& body) {
+bool readBody(HINTERNET request, size_t maxBodyBytes, size_t stopAfterBytes,
+              const Timeouts& timeouts, std::string& body) {
   // A declared length above the cap ends the request before any body arrives;
   // one within it is reserved at once.
   wchar_t lengthText[32] = {};
@@ -220,6 +221,9 @@ bool readBody(HINTERNET request, size_t maxBodyBytes, const Timeouts& timeouts, 
     }
     if (!appendBodyBytes(body, std::string_view(buffer, read), maxBodyBytes)) {
       return false;
+    }
+    if (stopAfterBytes != 0 && body.size() >= stopAfterBytes) {
+      return true;  // closing the request handle drops the rest
     }
   }
 }
@@ -318,7 +322,8 @@ HttpTransportResponse exchangeHttpOnce(HttpSession::Native& session,
   response.status = status;
   response.headers = queryHeaderLines(handle);
   if (transport.method != "HEAD" &&
-      !readBody(handle, transport.maxBodyBytes, timeouts, response.body)) {
+      !readBody(handle, transport.maxBodyBytes, transport.stopAfterBodyBytes, timeouts,
+                response.body)) {
     return {};
   }
   response.complete = true;
