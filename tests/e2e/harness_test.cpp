@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "harness/build_paths.h"
 #include "harness/host_process.h"
@@ -86,6 +88,60 @@ TEST_F(SimulatedHostTest, ReportsMissingExportsAndEndsWithTheExitCode) {
   EXPECT_GT(counts->handles, 0u);
   EXPECT_TRUE(host_.freeLibrary());
   EXPECT_EQ(host_.exit(7), 7);
+}
+
+// The blocks themselves come only from the plugin's heap (voice_test.cpp);
+// here the fields that name none.
+TEST_F(SimulatedHostTest, RecordsNoBytesForBlockFieldsThatNameNoBlock) {
+  struct Case {
+    std::string_view address;
+    std::string_view count;
+    bool readable;
+  };
+  for (const Case& c : {Case{"0", "0", true}, Case{"0", "5", false}, Case{"12x", "3", false},
+                        Case{"", "", false}}) {
+    const size_t before = host_.calls().size();
+    ASSERT_TRUE(host_
+                    .call(kTestFive, {czRequest({"4", "p", "G", c.address, c.count, "假", ""}),
+                                      std::nullopt, "", "", ""})
+                    .ok);
+    const std::vector<HostCall> calls = host_.calls();
+    ASSERT_EQ(calls.size(), before + 1);
+    ASSERT_TRUE(calls.back().handed.has_value()) << c.address;
+    EXPECT_EQ(calls.back().handed->readable, c.readable) << c.address;
+    EXPECT_EQ(calls.back().handed->length, 0u);
+  }
+  // A call that hands over nothing carries no record of bytes.
+  ASSERT_TRUE(
+      host_.call(kTestFive, {czRequest({"2", "p", "G", "0", "0"}), std::nullopt, "", "", ""}).ok);
+  EXPECT_FALSE(host_.calls().back().handed.has_value());
+}
+
+TEST(SimulatedBeeHostTest, ReadsTheFileThatAVoiceCallNamesInsideTheCall) {
+  HostProcess host(HostFlavour::kBee);
+  ASSERT_TRUE(host.running());
+  ASSERT_TRUE(host.load(testPluginLibrary()));
+  ASSERT_TRUE(host.call(kTestInit, {host.robotKey()}).ok);
+  std::error_code error;
+  std::filesystem::create_directories(host.dataDirectory(), error);
+  const std::string bytes = std::string("ID3\x04\x00\x00\x00", 7) + "and more than sixteen bytes";
+  std::ofstream(host.dataDirectory() / u8"语音.mp3", std::ios::binary) << bytes;
+
+  auto voiceCall = [&](std::string_view gbkName) {
+    const std::string separator(hostSeparator(HostFlavour::kBee));
+    const std::string request = "36" + separator + "p" + separator + "G" + separator +
+                                host.gbkDataPath(gbkName) + separator + "1" + separator;
+    EXPECT_TRUE(host.call(kTestFive, {request, std::nullopt, "", "", ""}).ok);
+    return host.calls().back();
+  };
+  const HostCall present = voiceCall("语音.mp3");
+  ASSERT_TRUE(present.handed.has_value());
+  EXPECT_TRUE(present.handed->holds(bytes));
+  EXPECT_EQ(present.handed->head, bytes.substr(0, 16));
+  EXPECT_EQ(present.handed->hash, hostBytesHash(bytes));
+  const HostCall missing = voiceCall("没有.mp3");
+  ASSERT_TRUE(missing.handed.has_value());
+  EXPECT_FALSE(missing.handed->readable);
 }
 
 TEST(HostProcessTest, EachRunHasItsOwnFolderWithTheHostInIt) {

@@ -22,6 +22,15 @@
 //   viaui <number> <0|1>        calls of that number first wait for the host's
 //                               window thread (Windows: SendMessage to a window
 //                               of the command thread; natively no effect)
+//   block <number> <field>      calls of that number hand the host a memory
+//                               block of the process heap: fields[field] is its
+//                               decimal address, fields[field + 1] its byte
+//                               count (address 0 with count 0: no bytes). The
+//                               host takes the block over, reads it and frees it.
+//   file <number> <field>       fields[field] of calls of that number names a
+//                               file (a GBK path, as the plugin writes it) that
+//                               the host reads inside the call, before it
+//                               answers
 //   counts                      "R ok <threads> <handles>" of this process
 //   free                        unload the library
 //   exit <code>                 answer, then return `code` from main
@@ -29,7 +38,13 @@
 // Records (written as the API routine is called, from the calling thread):
 //   C <sequence> <thread> <unix microseconds> <field>...
 // The fields are the request split at the separator (the whole request while
-// none is set), fields[0] being the call number.
+// none is set), fields[0] being the call number. A call of a number given to
+// "block" or "file" is preceded by the record of the bytes it handed over:
+//   B <sequence> <count> <hash> <head>
+// with the call's sequence, the byte count, their 64-bit FNV-1a hash in 16
+// hexadecimal digits and their first 16 bytes (fewer when there are fewer) as
+// a text; or "B <sequence> ~" when the file could not be read or the block's
+// fields do not name one. Readers that know no "B" records skip them.
 //
 // Threads: one thread reads standard input; the command thread (the program's
 // main thread) runs every command and, on Windows, serves its window messages
@@ -41,6 +56,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -62,6 +78,7 @@
 #else
 #include <dirent.h>
 #include <dlfcn.h>
+#include <iconv.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -153,6 +170,9 @@ struct Script {
   std::map<long, std::optional<std::string>> replies;
   std::optional<std::string> defaultReply = std::string();
   std::map<long, bool> viaWindowThread;
+  // Call number -> the field that holds a block's address, or a file's name.
+  std::map<long, size_t> blockFields;
+  std::map<long, size_t> fileFields;
   std::atomic<unsigned long long> sequence{0};
 };
 
@@ -173,6 +193,111 @@ long leadingNumber(const char* request) {
   return any ? number : -1;
 }
 
+// ---------------------------------------------------------------- handed-over bytes
+
+constexpr size_t kRecordedHeadLength = 16;
+// No plugin hands a host a gigabyte of media in one call: a larger count is
+// taken for a broken request, and the block is left alone.
+constexpr unsigned long long kLargestBlock = 1ull << 30;
+
+std::string bytesRecord(unsigned long long sequence, const std::optional<std::string>& bytes) {
+  std::string record = "B " + std::to_string(sequence);
+  if (!bytes)
+    return record + " ~";
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : *bytes) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof(digits), "%016llx", static_cast<unsigned long long>(hash));
+  return record + " " + std::to_string(bytes->size()) + " " + digits + " " +
+         hexText(std::string_view(*bytes).substr(0, kRecordedHeadLength));
+}
+
+bool parseUnsigned(std::string_view text, unsigned long long& value) {
+  value = 0;
+  if (text.empty() || text.size() > 19)
+    return false;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+    value = value * 10 + static_cast<unsigned long long>(c - '0');
+  }
+  return true;
+}
+
+// The bytes of the block that the request's fields name; the host owns the
+// block from now on, and frees it once it has read it.
+std::optional<std::string> takeBlock(std::string_view addressField, std::string_view countField) {
+  unsigned long long address = 0;
+  unsigned long long count = 0;
+  if (!parseUnsigned(addressField, address) || !parseUnsigned(countField, count) ||
+      address > UINTPTR_MAX || count > kLargestBlock || (address == 0 && count != 0))
+    return std::nullopt;
+  if (address == 0)
+    return std::string();
+  void* block = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
+  std::string bytes(static_cast<const char*>(block), static_cast<size_t>(count));
+#if defined(_WIN32)
+  HeapFree(GetProcessHeap(), 0, block);
+#else
+  std::free(block);
+#endif
+  return bytes;
+}
+
+// Opens a GBK path the way the plugin's file layer does: code page 936 on
+// Windows; natively its UTF-8 form with slashes for backslashes.
+std::FILE* openGbkPath(const std::string& gbkPath) {
+#if defined(_WIN32)
+  const int length =
+      MultiByteToWideChar(936, 0, gbkPath.data(), static_cast<int>(gbkPath.size()), nullptr, 0);
+  if (length <= 0)
+    return nullptr;
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(936, 0, gbkPath.data(), static_cast<int>(gbkPath.size()), wide.data(),
+                      length);
+  return _wfopen(wide.c_str(), L"rb");
+#else
+  iconv_t converter = iconv_open("UTF-8", "CP936");
+  if (converter == reinterpret_cast<iconv_t>(-1))
+    return nullptr;
+  // A GBK character of two bytes is at most three in UTF-8.
+  std::string native(gbkPath.size() * 2 + 1, '\0');
+  char* in = const_cast<char*>(gbkPath.data());
+  size_t inLeft = gbkPath.size();
+  char* out = native.data();
+  size_t outLeft = native.size();
+  const size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
+  iconv_close(converter);
+  if (converted == static_cast<size_t>(-1))
+    return nullptr;
+  native.resize(native.size() - outLeft);
+  // After the conversion: a GBK trail byte may be a backslash, UTF-8 has none.
+  for (char& c : native) {
+    if (c == '\\')
+      c = '/';
+  }
+  return std::fopen(native.c_str(), "rb");
+#endif
+}
+
+std::optional<std::string> readNamedFile(const std::string& gbkPath) {
+  std::FILE* file = openGbkPath(gbkPath);
+  if (file == nullptr)
+    return std::nullopt;
+  std::string bytes;
+  char buffer[1 << 14];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+    bytes.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed)
+    return std::nullopt;
+  return bytes;
+}
+
 constexpr size_t kReplyCapacity = 1 << 16;
 thread_local char replyBuffer[kReplyCapacity];
 thread_local size_t replyLength = 0;
@@ -187,6 +312,8 @@ const char* VANTOR_HOST_API_CALL apiRoutine(const char* request) {
   std::optional<std::string> reply;
   bool waitForWindowThread = false;
   std::string separator;
+  std::optional<size_t> blockField;
+  std::optional<size_t> fileField;
   {
     std::lock_guard lock(script.lock);
     auto found = script.replies.find(number);
@@ -194,22 +321,38 @@ const char* VANTOR_HOST_API_CALL apiRoutine(const char* request) {
     auto via = script.viaWindowThread.find(number);
     waitForWindowThread = via != script.viaWindowThread.end() && via->second;
     separator = script.separator;
+    if (auto block = script.blockFields.find(number); block != script.blockFields.end())
+      blockField = block->second;
+    if (auto file = script.fileFields.find(number); file != script.fileFields.end())
+      fileField = file->second;
   }
 
-  std::string record =
-      "C " + std::to_string(script.sequence.fetch_add(1)) + " " +
-      std::to_string(currentThreadNumber()) + " " +
-      std::to_string(
-          std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count());
+  std::vector<std::string_view> fields;
   size_t from = 0;
   if (!separator.empty()) {
     for (size_t at = text.find(separator); at != std::string_view::npos;
          at = text.find(separator, from)) {
-      record += " " + hexText(text.substr(from, at - from));
+      fields.push_back(text.substr(from, at - from));
       from = at + separator.size();
     }
   }
-  record += " " + hexText(text.substr(from));
+  fields.push_back(text.substr(from));
+  auto fieldAt = [&fields](size_t index) {
+    return index < fields.size() ? fields[index] : std::string_view();
+  };
+
+  const unsigned long long sequence = script.sequence.fetch_add(1);
+  if (blockField)
+    writeLine(bytesRecord(sequence, takeBlock(fieldAt(*blockField), fieldAt(*blockField + 1))));
+  else if (fileField)
+    writeLine(bytesRecord(sequence, readNamedFile(std::string(fieldAt(*fileField)))));
+
+  std::string record =
+      "C " + std::to_string(sequence) + " " + std::to_string(currentThreadNumber()) + " " +
+      std::to_string(
+          std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count());
+  for (std::string_view field : fields)
+    record += " " + hexText(field);
   writeLine(record);
 
 #if defined(_WIN32)
@@ -475,6 +618,17 @@ Outcome runCommand(const std::string& line) {
   if (verb == "viaui" && words.size() == 3) {
     std::lock_guard lock(script.lock);
     script.viaWindowThread[std::stol(std::string(words[1]))] = words[2] == "1";
+    return {"ok"};
+  }
+  if ((verb == "block" || verb == "file") && words.size() == 3) {
+    unsigned long long number = 0;
+    unsigned long long field = 0;
+    if (!parseUnsigned(words[1], number) || !parseUnsigned(words[2], field) || field == 0 ||
+        field > 1000)
+      return error("field");
+    std::lock_guard lock(script.lock);
+    (verb == "block" ? script.blockFields : script.fileFields)[static_cast<long>(number)] =
+        static_cast<size_t>(field);
     return {"ok"};
   }
   if (verb == "counts" && words.size() == 1) {

@@ -33,6 +33,14 @@ std::filesystem::path testPluginLibrary() {
   return fromBuild(VANTOR_E2E_TEST_PLUGIN);
 }
 
+std::filesystem::path voiceFfmpegProgram() {
+  return fromBuild(VANTOR_E2E_FFMPEG);
+}
+
+std::filesystem::path silkDecoderProgram() {
+  return fromBuild(VANTOR_E2E_SILK_DECODER);
+}
+
 std::string utf8Path(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());

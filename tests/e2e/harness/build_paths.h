@@ -18,6 +18,12 @@ std::filesystem::path pluginLibrary();
 // The small library of tools/test_plugin, for the harness's own tests.
 std::filesystem::path testPluginLibrary();
 
+// The voice tools a run folder's "main" gets: the ffmpeg the voice tests run
+// (Debian's natively, the 32-bit Windows one in the Windows build) and the
+// SILK decoder's test double (tools/silk_decoder_double).
+std::filesystem::path voiceFfmpegProgram();
+std::filesystem::path silkDecoderProgram();
+
 // Returns `path` as UTF-8 bytes.
 std::string utf8Path(const std::filesystem::path& path);
 

@@ -1,5 +1,6 @@
 #include "harness/host_process.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,36 @@ constexpr std::string_view kCzUnload = "cz_插件卸载";
 // The Bee host answers call 48 with the bot's application id.
 constexpr int kBeeAppIdCall = 48;
 constexpr int kLogCall = 1;
+
+// Where the requests of the media calls put what they hand the host: the
+// field of a cz block's address (its byte count follows), the field of the
+// file Bee's voice call names.
+struct HandedField {
+  int call;
+  int field;
+};
+constexpr HandedField kCzBlocks[] = {{3, 3}, {4, 3}, {11, 3}, {12, 3}, {24, 1}};
+constexpr HandedField kBeeFiles[] = {{36, 3}};
+
+// Makes `link` name `target`: a link where the file system allows one (the
+// Windows ffmpeg is large), a copy otherwise.
+bool placeTool(const fs::path& target, const fs::path& link) {
+  std::error_code error;
+  if (fs::exists(link, error))
+    return true;
+#if defined(_WIN32)
+  fs::create_hard_link(target, link, error);
+  if (!error)
+    return true;
+#else
+  fs::create_symlink(target, link, error);
+  if (!error)
+    return true;
+#endif
+  error.clear();
+  fs::copy_file(target, link, error);
+  return !error;
+}
 
 std::optional<std::string> fromToken(std::string_view token) {
   if (token == "~" || token.empty() || token[0] != 'x')
@@ -62,6 +93,17 @@ fs::path freshRunDirectory() {
 
 std::string_view hostSeparator(HostFlavour flavour) {
   return flavour == HostFlavour::kBee ? "%@#bee#@%" : "%@#cheng#@%";
+}
+
+std::string hostBytesHash(std::string_view bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof(digits), "%016llx", static_cast<unsigned long long>(hash));
+  return digits;
 }
 
 std::string hostToken(const std::optional<std::string>& text) {
@@ -121,8 +163,16 @@ HostProcess::HostProcess(HostFlavour flavour, Options options) : flavour_(flavou
   command("sep " + hostToken(std::string(hostSeparator(flavour))));
   if (auto answer = command("api"))
     apiText_ = *answer;
-  if (flavour == HostFlavour::kBee)
+  if (flavour == HostFlavour::kBee) {
     setReply(kBeeAppIdCall, std::string(kAppId));
+    for (const HandedField& file : kBeeFiles)
+      command("file " + std::to_string(file.call) + " " + std::to_string(file.field));
+  } else {
+    for (const HandedField& block : kCzBlocks)
+      command("block " + std::to_string(block.call) + " " + std::to_string(block.field));
+  }
+  if (options.voiceTools)
+    installVoiceTools();
 }
 
 HostProcess::~HostProcess() {
@@ -143,6 +193,18 @@ HostProcess::~HostProcess() {
 bool HostProcess::running() const {
   std::lock_guard lock(lock_);
   return child_ != nullptr && !outputEnded_;
+}
+
+bool HostProcess::installVoiceTools() const {
+  if (runDirectory_.empty())
+    return false;
+  const fs::path main = runDirectory_ / u8"main";
+  std::error_code error;
+  fs::create_directories(main, error);
+  // Both, even when the first fails, so that a test sees every missing tool.
+  const bool ffmpeg = placeTool(voiceFfmpegProgram(), main / u8"ffmpeg.exe");
+  const bool decoder = placeTool(silkDecoderProgram(), main / u8"silk_v3_decoder.exe");
+  return ffmpeg && decoder;
 }
 
 fs::path HostProcess::dataDirectory() const {
@@ -178,6 +240,21 @@ void HostProcess::takeLine(const std::string& line) {
     changed_.notify_all();
     return;
   }
+  if (line.rfind("B ", 0) == 0) {
+    const std::vector<std::string> parts = words(line);
+    if (parts.size() != 3 && parts.size() != 5)
+      return;
+    HandedBytes handed;
+    if (parts.size() == 5) {
+      handed.readable = true;
+      handed.length = std::stoull(parts[2]);
+      handed.hash = parts[3];
+      handed.head = fromToken(parts[4]).value_or(std::string());
+    }
+    std::lock_guard lock(lock_);
+    handedAhead_.emplace_back(std::stoull(parts[1]), std::move(handed));
+    return;
+  }
   if (line.rfind("C ", 0) != 0)
     return;
   const std::vector<std::string> parts = words(line);
@@ -192,6 +269,14 @@ void HostProcess::takeLine(const std::string& line) {
   for (size_t i = 4; i < parts.size(); ++i)
     call.fields.push_back(fromToken(parts[i]).value_or(std::string()));
   std::lock_guard lock(lock_);
+  // The host writes a call's "B" record before its call record.
+  for (auto ahead = handedAhead_.begin(); ahead != handedAhead_.end(); ++ahead) {
+    if (ahead->first == call.sequence) {
+      call.handed = std::move(ahead->second);
+      handedAhead_.erase(ahead);
+      break;
+    }
+  }
   calls_.push_back(std::move(call));
   changed_.notify_all();
 }

@@ -6,6 +6,12 @@
 // makes (log lines are call 1), read the process's thread and handle counts,
 // unload, end. The run folder is removed when the object goes.
 //
+// The host reads the bytes that media calls hand it, inside the call: the
+// memory block of cz calls 3, 4, 11, 12 and 24, the file whose path Bee call
+// 36 names; each such HostCall carries what it read (HandedBytes). On request
+// the run folder's "main" gets the voice tools the plugin runs: ffmpeg.exe and
+// the SILK decoder's test double as silk_v3_decoder.exe.
+//
 // Texts are GBK bytes in std::string, as the plugin reads and writes them;
 // file paths are std::filesystem::path.
 //
@@ -45,12 +51,33 @@ enum class HostFlavour { kBee, kCz };
 // The host's field separator: "%@#bee#@%" or "%@#cheng#@%".
 std::string_view hostSeparator(HostFlavour flavour);
 
+// Returns the 64-bit FNV-1a hash of `bytes` in 16 lower-case hexadecimal
+// digits, as the host records what a call handed it.
+std::string hostBytesHash(std::string_view bytes);
+
+// The bytes a call handed the host beside its text, as the host read them
+// while the call ran.
+struct HandedBytes {
+  bool readable = false;  // false: the named file could not be read, or the
+                          // block's fields named no block
+  size_t length = 0;
+  std::string hash;  // hostBytesHash of the bytes
+  std::string head;  // their first 16 bytes (all of them when fewer)
+
+  // True when the bytes are `bytes` (by length and hash).
+  bool holds(std::string_view bytes) const {
+    return readable && length == bytes.size() && hash == hostBytesHash(bytes);
+  }
+};
+
 // One call of the host's API routine, as the host recorded it.
 struct HostCall {
   unsigned long long sequence = 0;  // 0, 1, 2, ... in the order of the calls
   unsigned long long thread = 0;    // the calling thread's system id
   std::chrono::system_clock::time_point time;
   std::vector<std::string> fields;  // split at the separator; fields[0] the number
+  // For the media calls the host reads (see the top of this file).
+  std::optional<HandedBytes> handed;
 
   // The call number, or -1 when the request does not start with one.
   int number() const;
@@ -79,6 +106,8 @@ class HostProcess {
   struct Options {
     // Added to the host's environment (natively, for example, SSL_CERT_FILE).
     std::vector<std::pair<std::string, std::string>> environment;
+    // Gives the run folder the voice tools (installVoiceTools).
+    bool voiceTools = false;
   };
 
   explicit HostProcess(HostFlavour flavour);
@@ -94,6 +123,12 @@ class HostProcess {
 
   // The run folder, holding the host program (RunDirectory).
   const std::filesystem::path& runDirectory() const { return runDirectory_; }
+  // Puts ffmpeg.exe (natively Debian's ffmpeg, under Wine the 32-bit Windows
+  // one) and silk_v3_decoder.exe (the SILK decoder's test double) into the
+  // run folder's "main", where the plugin's voice conversion runs them; true
+  // when both are there. May be called at any time before a voice request.
+  bool installVoiceTools() const;
+
   // RunDirectory\plugin_data\Qd·Vantor·后端, the plugin's data folder.
   std::filesystem::path dataDirectory() const;
   // The bytes of a file in the data folder (`name` is UTF-8); nothing when
@@ -193,6 +228,8 @@ class HostProcess {
   std::condition_variable changed_;
   std::vector<std::string> answers_;
   std::vector<HostCall> calls_;
+  // "B" records whose call record has not come yet, by sequence.
+  std::vector<std::pair<unsigned long long, HandedBytes>> handedAhead_;
   bool outputEnded_ = false;
 };
 
