@@ -58,6 +58,10 @@ bool createDirectory(std::string_view path);
 // can key a per-file lock. It does not resolve links.
 std::string pathIdentity(std::string_view path);
 
+// Returns the full path of the process's executable as GBK; the empty text
+// when it cannot be found.
+std::string executablePath();
+
 // Returns the folder of the process's executable as GBK, without a trailing
 // separator. The empty text when it cannot be found.
 std::string runDirectory();
