@@ -43,7 +43,7 @@ HostCallArgument::Kind argumentKindOf(FieldKind field) {
 }
 
 // True when `arguments` are exactly the argument fields of `row`, in order.
-bool argumentsFit(const HostCallSpec& row, HostCallArguments arguments) {
+bool argumentsFit(const HostCallRow& row, HostCallArguments arguments) {
   auto next = arguments.begin();
   for (size_t i = 0; i < row.fieldCount; ++i) {
     if (!takesArgument(row.fields[i]))
@@ -73,7 +73,7 @@ bool handOverMedia(std::string_view bytes, uintptr_t& address) {
 
 std::string runHostCall(const HostDialect& dialect, int number, std::string_view robotKey,
                         HostCallArguments arguments, bool activeMessage) {
-  const HostCallSpec& row = dialect.call(number);
+  const HostCallRow& row = dialect.call(number);
   if (!argumentsFit(row, arguments))
     return std::string();
   const RobotKey key(robotKey);

@@ -36,6 +36,9 @@ bool dropsQueuedTasks(int mode) {
   return mode == 0 || mode == 2;
 }
 
+// Routine -2 is the pool's stop packet by contract: callers know it as the
+// value that ends a worker, and no code lives at that address. The queue
+// marks its own stops otherwise, so such a task is refused, never called.
 bool isStopMarker(TaskRoutine routine) {
   return reinterpret_cast<uintptr_t>(routine) == static_cast<uintptr_t>(-2);
 }
