@@ -25,6 +25,8 @@
 #include <string_view>
 #include <tuple>
 
+#include "platform/assert.h"
+
 namespace vantor::host {
 
 enum class FieldKind : uint8_t {
@@ -136,7 +138,10 @@ struct HostDialect {
   size_t callCount;
 
   // REQUIRES: 1 <= number <= callCount.
-  const HostCallRow& call(int number) const { return calls[number - 1]; }
+  const HostCallRow& call(int number) const {
+    VANTOR_ASSERT(number >= 1 && static_cast<size_t>(number) <= callCount);
+    return calls[number - 1];
+  }
 };
 
 }  // namespace vantor::host

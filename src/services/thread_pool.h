@@ -94,8 +94,8 @@ class ThreadPool {
 
   // Queues `routine(first, second)`. Refused (false) on a pool that is not
   // running and for a routine that is null or the stop marker (-2).
-  bool postTask(TaskRoutine routine, uintptr_t first = 0, uintptr_t second = 0,
-                TaskDropRoutine drop = nullptr);
+  [[nodiscard]] bool postTask(TaskRoutine routine, uintptr_t first = 0, uintptr_t second = 0,
+                              TaskDropRoutine drop = nullptr);
 
   // Waits up to `timeoutMs` for the task-done event, which every finished
   // task sets; with `pumpMessages` in steps of 20 ms that handle window

@@ -25,7 +25,7 @@ constexpr std::string_view kKey = "Cz_123456";
 class HeartbeatTest : public CoreFixture {
  protected:
   HeartbeatTest() {
-    PluginConfig(dataDirectory()).writeRelayKey("Cz", kKey);
+    EXPECT_TRUE(PluginConfig(dataDirectory()).writeRelayKey("Cz", kKey));
     clearHeartbeatStop();
   }
   ~HeartbeatTest() override {
