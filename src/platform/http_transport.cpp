@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/http_exchange.h"
 #include "platform/http_url.h"
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/codec.h"
 #include "platform/url_parts.h"
 

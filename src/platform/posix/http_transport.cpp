@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/http_exchange.h"
 #include "platform/http_transport.h"
 #include "platform/http_url.h"
@@ -133,9 +134,7 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
 
 bool hasHeader(const HttpTransportRequest& request, std::string_view name) {
   return std::any_of(request.headers.begin(), request.headers.end(), [name](const auto& header) {
-    return std::equal(
-        header.first.begin(), header.first.end(), name.begin(), name.end(),
-        [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+    return equalIgnoringAsciiCase(header.first, name);
   });
 }
 
