@@ -96,14 +96,6 @@ class HttpSession {
 // Makes `request` on `session`, following redirects when asked.
 HttpTransportResponse sendHttpRequest(HttpSession& session, const HttpTransportRequest& request);
 
-// Test hook: trust the certificate authority in the PEM file `path` (in
-// addition to nothing: the system's authorities are then not used), so that
-// tests can reach a loopback TLS server with its own test certificate.
-// Certificate and host checks stay on. An empty path restores the system's
-// authorities. Returns false where the client cannot take an authority file
-// (the Windows build, whose trust is the system store).
-bool setHttpTestCertificateAuthority(const std::string& path);
-
 }  // namespace vantor::platform
 
 #endif  // VANTOR_PLATFORM_HTTP_TRANSPORT_H_

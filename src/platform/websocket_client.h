@@ -61,18 +61,6 @@ struct WebSocketAddress {
 // anywhere (they could split the handshake's request lines).
 std::optional<WebSocketAddress> parseWebSocketAddress(std::string_view gbkAddress);
 
-// Test hook: the native backend's name lookup for later attempts: the
-// addresses (IP literals) for a host and port, none when the name does not
-// resolve. An empty function restores the system's lookup. Returns false
-// where the backend has no lookup of its own (WinHTTP resolves names itself).
-using WebSocketNameLookup =
-    std::function<std::vector<std::string>(const std::string& host, std::uint16_t port)>;
-bool replaceWebSocketNameLookup(WebSocketNameLookup lookup);
-
-// Test hook: trust the PEM certificate authority `pem` for wss:// connections
-// started later in this process. Returns false when the backend cannot.
-bool trustWebSocketCertificateAuthority(std::string_view pem);
-
 // How the reason of a failed connect begins, by cause; a detail follows.
 extern const std::string_view kWebSocketInvalidAddress;
 extern const std::string_view kWebSocketResolveFailed;

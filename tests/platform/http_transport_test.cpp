@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/http_transport_testing.h"
 #include "support/http_test_server.h"
 #include "support/http_test_server_certificates.h"
 

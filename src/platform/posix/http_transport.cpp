@@ -13,6 +13,7 @@
 #include "platform/ascii.h"
 #include "platform/http_exchange.h"
 #include "platform/http_transport.h"
+#include "platform/http_transport_testing.h"
 #include "platform/http_url.h"
 
 namespace vantor::platform {

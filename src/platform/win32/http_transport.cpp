@@ -14,6 +14,7 @@
 #include "platform/codec.h"
 #include "platform/http_exchange.h"
 #include "platform/http_transport.h"
+#include "platform/http_transport_testing.h"
 
 namespace vantor::platform {
 
