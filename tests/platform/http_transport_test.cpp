@@ -422,7 +422,7 @@ TEST_F(HttpTransportTest, ServerCredentialsAnswerTheServersChallenge) {
   EXPECT_EQ(send(request).status, 401);
   request.user = "user";
   request.password = "pw";
-  request.credentialsForProxy = false;
+  request.credentialTarget = HttpCredentialTarget::kServer;
   HttpTransportResponse response = send(request);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "inside");

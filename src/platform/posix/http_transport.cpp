@@ -191,7 +191,7 @@ bool configure(CURL* easy, const HttpTransportRequest& request, CurlList& header
     set(curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str()));
   }
   if (!request.user.empty()) {
-    if (request.credentialsForProxy) {
+    if (request.credentialTarget == HttpCredentialTarget::kProxy) {
       set(curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, request.user.c_str()));
       set(curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, request.password.c_str()));
       set(curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY));
