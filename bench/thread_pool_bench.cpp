@@ -75,7 +75,7 @@ void BM_Throughput(benchmark::State& state) {
   state.counters["ours_Mtasks_per_s"] = kTasks / (oursSeconds / runs) / 1e6;
   state.counters["asio_Mtasks_per_s"] = kTasks / (peerSeconds / runs) / 1e6;
   state.counters["ratio_asio_over_ours"] = peerSeconds / oursSeconds;
-  ours.closePool(0);
+  ours.closePool(ThreadPool::kDropQueuedAndWait);
   peer.join();
 }
 BENCHMARK(BM_Throughput)
@@ -142,7 +142,7 @@ void BM_PostToStartLatency(benchmark::State& state) {
   state.counters["asio_p99_us"] = peerP99;
   state.counters["median_ratio_asio_over_ours"] = peerMedian / oursMedian;
   state.counters["p99_ratio_asio_over_ours"] = peerP99 / oursP99;
-  ours.closePool(0);
+  ours.closePool(ThreadPool::kDropQueuedAndWait);
   peer.join();
 }
 BENCHMARK(BM_PostToStartLatency)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

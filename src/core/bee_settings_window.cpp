@@ -70,11 +70,12 @@ void BeeSettingsWindow::onBeeSettingsCreated(platform::ToolkitWindow& window) {
 }
 
 void BeeSettingsWindow::onBeeButtonIdChanged(platform::ToolkitWindow& window) {
-  PluginConfig(dataDirectory()).writeButtonId(appId_, window.text(kBeeButtonIdBox));
+  // The window has no place to show a failed write; the file keeps the old setting.
+  (void)PluginConfig(dataDirectory()).writeButtonId(appId_, window.text(kBeeButtonIdBox));
 }
 
 void BeeSettingsWindow::onBeeShowSourceClicked(platform::ToolkitWindow& window) {
-  PluginConfig(dataDirectory()).writeShowSource(window.checked(kBeeShowSourceCheckBox));
+  (void)PluginConfig(dataDirectory()).writeShowSource(window.checked(kBeeShowSourceCheckBox));
 }
 
 }  // namespace vantor::core

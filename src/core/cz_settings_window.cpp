@@ -117,11 +117,12 @@ void CzSettingsWindow::onCzRobotSelected(platform::ToolkitWindow& window) {
 void CzSettingsWindow::onCzButtonIdChanged(platform::ToolkitWindow& window) {
   // Before a bot is chosen the box belongs to no bot's section.
   if (const std::optional<std::string> appId = chosenAppId(window))
-    PluginConfig(dataDirectory()).writeButtonId(*appId, window.text(kCzButtonIdBox));
+    (void)PluginConfig(dataDirectory()).writeButtonId(*appId, window.text(kCzButtonIdBox));
 }
 
 void CzSettingsWindow::onCzShowSourceClicked(platform::ToolkitWindow& window) {
-  PluginConfig(dataDirectory()).writeShowSource(window.checked(kCzShowSourceCheckBox));
+  // The window has no place to show a failed write; the file keeps the old setting.
+  (void)PluginConfig(dataDirectory()).writeShowSource(window.checked(kCzShowSourceCheckBox));
 }
 
 }  // namespace vantor::core

@@ -1,4 +1,5 @@
 #include "core/data_directory.h"
+#include "platform/ascii.h"
 
 #include <array>
 
@@ -8,21 +9,7 @@ namespace {
 constexpr size_t kMaxDataFileNameBytes = 64;
 constexpr std::string_view kForbiddenNameBytes = "\\/:*?\"<>|";
 
-char asciiUpper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (asciiUpper(a[i]) != asciiUpper(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
+using platform::equalIgnoringAsciiCase;
 
 // Windows opens the device for these names whatever extension follows, and
 // also when blanks stand between the name and the extension.
@@ -33,13 +20,13 @@ bool isReservedDeviceName(std::string_view name) {
   }
   static constexpr std::array<std::string_view, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
   for (std::string_view device : kDevices) {
-    if (equalsIgnoringAsciiCase(stem, device)) {
+    if (equalIgnoringAsciiCase(stem, device)) {
       return true;
     }
   }
   if (stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9') {
     const std::string_view prefix = stem.substr(0, 3);
-    return equalsIgnoringAsciiCase(prefix, "COM") || equalsIgnoringAsciiCase(prefix, "LPT");
+    return equalIgnoringAsciiCase(prefix, "COM") || equalIgnoringAsciiCase(prefix, "LPT");
   }
   return false;
 }

@@ -66,7 +66,8 @@ void sendButtonWithFollowUp(host::HostKind host, std::string_view robotKey,
 }
 
 void writeIgnoreAt(std::string_view robotKey, std::string_view value) {
-  PluginConfig(dataDirectory()).writeIgnoreAtSetting(host::getAppId(robotKey), value);
+  // The command's reply does not depend on the write; a failed one keeps the old setting.
+  (void)PluginConfig(dataDirectory()).writeIgnoreAtSetting(host::getAppId(robotKey), value);
 }
 
 }  // namespace

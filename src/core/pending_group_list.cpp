@@ -59,7 +59,8 @@ void PendingGroupList::add(const PendingListLock& lock, std::string_view openid)
   std::string text(openid);
   text.push_back(kEntryEnd);
   text.append(platform::readFileBytes(path_));
-  platform::replaceFileBytes(path_, text);
+  // A failed replace leaves the list as it was, whole; the caller has nothing to undo.
+  (void)platform::replaceFileBytes(path_, text);
 }
 
 void PendingGroupList::remove(const PendingListLock& lock, std::string_view openid) const {
@@ -82,7 +83,8 @@ void PendingGroupList::remove(const PendingListLock& lock, std::string_view open
   }
   rest.append(text, begin);
   if (removed) {
-    platform::replaceFileBytes(path_, rest);
+    // A failed replace leaves the list as it was, whole; the caller has nothing to undo.
+    (void)platform::replaceFileBytes(path_, rest);
   }
 }
 

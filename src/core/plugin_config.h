@@ -26,22 +26,22 @@ class PluginConfig {
 
   // "秘钥" of `section` (Bee: the bot's application id; cz: kCzRelayKeySection).
   std::string relayKey(std::string_view section) const;
-  bool writeRelayKey(std::string_view section, std::string_view relayKey) const;
+  [[nodiscard]] bool writeRelayKey(std::string_view section, std::string_view relayKey) const;
 
   // "按钮ID" of the bot; the empty text when missing.
   std::string buttonId(std::string_view appId) const;
-  bool writeButtonId(std::string_view appId, std::string_view buttonId) const;
+  [[nodiscard]] bool writeButtonId(std::string_view appId, std::string_view buttonId) const;
 
   // "不接at" of the bot, read with the default "0" (a stored empty value is
   // the empty text, not "0").
   std::string ignoreAtSetting(std::string_view appId) const;
-  bool writeIgnoreAtSetting(std::string_view appId, std::string_view value) const;
+  [[nodiscard]] bool writeIgnoreAtSetting(std::string_view appId, std::string_view value) const;
 
   // "显示来源" in the section "显示来源": the stored text, and whether it is "真".
   std::string showSourceText() const;
   bool showSource() const;
   // Stores "真" or "假".
-  bool writeShowSource(bool on) const;
+  [[nodiscard]] bool writeShowSource(bool on) const;
 
   // The share-note settings: "Host" and "Key" of the section "ShareNote".
   // Empty when not set (the built-in defaults then apply).

@@ -56,7 +56,7 @@ void heartbeatThreadMain() {
   markHeartbeatRunning(true);
   heartbeatLoop([] { return lookUpRelayAddress(dataDirectory()); });
   if (lifecycle().stopLeftToHeartbeat.exchange(false)) {
-    requestPool().closePool(0);
+    requestPool().closePool(services::ThreadPool::kDropQueuedAndWait);
     relayClient().close();
   }
   markHeartbeatRunning(false);
@@ -77,7 +77,7 @@ void requestStopWithoutWaiting() {
     requestHeartbeatStop();
   } else {
     requestHeartbeatStop();
-    requestPool().closePool(2);
+    requestPool().closePool(services::ThreadPool::kDropQueued);
   }
 }
 
@@ -139,7 +139,8 @@ void enablePlugin(host::HostKind host, std::string_view robotKey) {
   ensureRelayKey(directory, host, relayKeySection(host, robotKey));
   setRelayQueueBudget(PluginConfig(directory).relayQueueBytes());
   requestPool().setThreadCallbacks(markPoolWorker);
-  const bool created = requestPool().createPool(kPoolMinThreads, kPoolInitialMaxThreads);
+  const bool created = requestPool().createPool(
+      {.minThreads = kPoolMinThreads, .maxThreads = kPoolInitialMaxThreads});
   logLine(robotKey, created ? kPoolCreated : kPoolCreateFailed);
   if (!state.heartbeat.held()) {
     state.heartbeat.start(heartbeatThreadMain);
@@ -162,7 +163,7 @@ void disablePlugin(host::HostKind host, std::string_view robotKey) {
   relayClient().close();
   // The heartbeat may be in a host call that needs this thread's windows.
   state.heartbeat.join(true);
-  requestPool().closePool(0);
+  requestPool().closePool(services::ThreadPool::kDropQueuedAndWait);
   relayClient().close();
 }
 

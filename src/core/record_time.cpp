@@ -1,5 +1,6 @@
 #include "core/record_time.h"
 
+#include "platform/ascii.h"
 #include "platform/gbk_bytes.h"
 #include "platform/number_text.h"
 
@@ -55,8 +56,8 @@ class RecordTimeReader {
 
   int number(size_t maxDigits) {
     int value = 0;
-    for (size_t digits = 0; digits < maxDigits && position_ < text_.size() &&
-                            text_[position_] >= '0' && text_[position_] <= '9';
+    for (size_t digits = 0;
+         digits < maxDigits && position_ < text_.size() && platform::isAsciiDigit(text_[position_]);
          ++digits, ++position_) {
       value = value * 10 + (text_[position_] - '0');
     }

@@ -77,8 +77,11 @@ void sendVoice(json::ScriptJson& request, const std::string& appId, const std::s
   }
   const VoiceCacheFile file(folder);
   if (file.owned()) {
-    platform::writeFileBytes(file.path(), platform::httpDownload(request.getText("Audio_url")));
-    platform::writeFileBytes(file.path(), convertVoiceToMp3(file.path()));
+    // A failed write leaves the file short or empty: the send goes on and the
+    // host finds no playable voice, as after a failed download.
+    (void)platform::writeFileBytes(file.path(),
+                                   platform::httpDownload(request.getText("Audio_url")));
+    (void)platform::writeFileBytes(file.path(), convertVoiceToMp3(file.path()));
   }
 
   const std::string group = request.getText("Group");

@@ -3,52 +3,25 @@
 namespace vantor::host {
 namespace {
 
-constexpr FieldKind P = FieldKind::kPluginId;
-constexpr FieldKind T = FieldKind::kText;
-constexpr FieldKind Int = FieldKind::kInteger;
-constexpr FieldKind IntM1 = FieldKind::kIntegerOrMinus1;
-constexpr FieldKind Int0 = FieldKind::kIntegerOrZero;
-constexpr FieldKind B = FieldKind::kFlag;
-constexpr FieldKind Msg = FieldKind::kMsgId;
-constexpr FieldKind Evt = FieldKind::kEventId;
+using namespace call_row_kinds;
 
-constexpr ReplyKind None = ReplyKind::kNone;
-constexpr ReplyKind Text = ReplyKind::kText;
-constexpr ReplyKind Ok = ReplyKind::kOk;
-constexpr ReplyKind Record = ReplyKind::kRecord;
-
-constexpr Ending Sep = Ending::kSeparator;
-
-// Calls 38, 47 and 55: a text, an optional text, an optional integer, twenty-one
-// optional texts, then msg_id and event_id each followed by one more text.
-constexpr HostCallSpec multiFieldCall(int number) {
-  HostCallSpec row(number, {P, T, T, Int0}, Text, Sep);
-  for (int i = 0; i < 21; ++i) {
-    row.fields[row.fieldCount++] = T;
-  }
-  for (FieldKind kind : {Msg, T, Evt, T}) {
-    row.fields[row.fieldCount++] = kind;
-  }
-  return row;
-}
-
-constexpr HostCallSpec groupMessage(int number) {
+constexpr HostCallRow groupMessage(int number) {
   return {number, {P, T, T, T, B, Msg, Evt}, Text, Sep};
 }
-constexpr HostCallSpec groupMedia(int number) {
+constexpr HostCallRow groupMedia(int number) {
   return {number, {P, T, T, B, Msg, Evt}, Text, Sep};
 }
-constexpr HostCallSpec arkCard(int number) {
+constexpr HostCallRow arkCard(int number) {
   return {number, {P, T, T, T, Msg, Evt}, Text, Sep};
 }
-constexpr HostCallSpec bigImageCard(int number) {
+constexpr HostCallRow bigImageCard(int number) {
   return {number, {P, T, T, T, T, T, T, Msg, Evt}, Text, Sep};
 }
-constexpr HostCallSpec buttonMessage(int number) {
+constexpr HostCallRow buttonMessage(int number) {
   return {number, {P, T, T, Msg, Evt}, Text, Sep};
 }
 
-constexpr HostCallSpec kBeeCalls[kBeeCallCount] = {
+constexpr HostCallRow kBeeCalls[kBeeCallCount] = {
     {1, {P, T}, None, Sep},
     {2, {P, T, T, T, B, Msg, Evt}, None, Sep},
     {3, {P, T, T, T, B, Msg, Evt}, None, Sep},
@@ -117,14 +90,7 @@ constexpr HostCallSpec kBeeCalls[kBeeCallCount] = {
     buttonMessage(66),
 };
 
-constexpr bool numberedInOrder() {
-  for (int i = 0; i < kBeeCallCount; ++i) {
-    if (kBeeCalls[i].number != i + 1)
-      return false;
-  }
-  return true;
-}
-static_assert(numberedInOrder());
+static_assert(numberedInOrder(kBeeCalls));
 
 constexpr HostDialect kBee{kBeeSeparator, kBeeCalls, kBeeCallCount};
 

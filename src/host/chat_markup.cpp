@@ -1,5 +1,6 @@
 #include "host/chat_markup.h"
 
+#include "platform/ascii.h"
 #include "services/encoding_code_page.h"
 #include "services/text_extract.h"
 
@@ -8,8 +9,7 @@ namespace {
 
 bool isKeptByte(unsigned char byte) {
   return (byte >= 0x27 && byte <= 0x2A) || byte == '-' || byte == '.' ||
-         (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
-         (byte >= 'a' && byte <= 'z') || byte == '_';
+         platform::isAsciiAlphanumeric(static_cast<char>(byte)) || byte == '_';
 }
 
 std::string commandLink(std::string_view label, std::string_view command, std::string_view enter) {

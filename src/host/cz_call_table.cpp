@@ -3,63 +3,37 @@
 namespace vantor::host {
 namespace {
 
-constexpr FieldKind P = FieldKind::kPluginId;
-constexpr FieldKind T = FieldKind::kText;
-constexpr FieldKind Int = FieldKind::kInteger;
-constexpr FieldKind Int0 = FieldKind::kIntegerOrZero;
-constexpr FieldKind B = FieldKind::kFlag;
-constexpr FieldKind Bz = FieldKind::kTrueFalse;
-constexpr FieldKind M = FieldKind::kMedia;
-constexpr FieldKind Msg = FieldKind::kMsgId;
-constexpr FieldKind Evt = FieldKind::kEventId;
-constexpr FieldKind A = FieldKind::kAppId;
+using namespace call_row_kinds;
 
-constexpr ReplyKind None = ReplyKind::kNone;
-constexpr ReplyKind Text = ReplyKind::kText;
-
-// Every cz request ends with a separator.
-constexpr Ending Sep = Ending::kSeparator;
-
-// Calls 5 and 13: as on Bee, with app_id last.
-constexpr HostCallSpec multiFieldCall(int number) {
-  HostCallSpec row(number, {P, T, T, Int0}, Text, Sep);
-  for (int i = 0; i < 21; ++i) {
-    row.fields[row.fieldCount++] = T;
-  }
-  for (FieldKind kind : {Msg, T, Evt, T, A}) {
-    row.fields[row.fieldCount++] = kind;
-  }
-  return row;
-}
-
-constexpr HostCallSpec groupMessage(int number) {
+constexpr HostCallRow groupMessage(int number) {
   return {number, {P, T, T, T, B, Msg, Evt, A}, Text, Sep};
 }
-constexpr HostCallSpec groupVideo(int number) {
+constexpr HostCallRow groupVideo(int number) {
   return {number, {P, T, M, Msg, Evt, A}, Text, Sep};
 }
-constexpr HostCallSpec groupVoice(int number) {
+constexpr HostCallRow groupVoice(int number) {
   return {number, {P, T, M, Bz, Msg, Evt, A}, Text, Sep};
 }
-constexpr HostCallSpec arkCard(int number) {
+constexpr HostCallRow arkCard(int number) {
   return {number, {P, T, T, T, Msg, Evt, A}, Text, Sep};
 }
-constexpr HostCallSpec bigImageCard(int number) {
+constexpr HostCallRow bigImageCard(int number) {
   return {number, {P, T, T, T, T, T, T, Msg, Evt, A}, Text, Sep};
 }
-constexpr HostCallSpec followUp(int number) {
+constexpr HostCallRow followUp(int number) {
   return {number, {P, T, T, A}, None, Sep};
 }
-constexpr HostCallSpec buttonMessage(int number) {
+constexpr HostCallRow buttonMessage(int number) {
   return {number, {P, T, T, Msg, Evt, A}, Text, Sep};
 }
 
-constexpr HostCallSpec kCzCalls[kCzCallCount] = {
+// Every cz request ends with a separator; calls 5 and 13 end with app_id.
+constexpr HostCallRow kCzCalls[kCzCallCount] = {
     {1, {P, T, A}, None, Sep},
     groupMessage(2),
     groupVideo(3),
     groupVoice(4),
-    multiFieldCall(5),
+    multiFieldCall(5, {A}),
     arkCard(6),
     bigImageCard(7),
     bigImageCard(8),
@@ -67,7 +41,7 @@ constexpr HostCallSpec kCzCalls[kCzCallCount] = {
     groupMessage(10),
     groupVideo(11),
     groupVoice(12),
-    multiFieldCall(13),
+    multiFieldCall(13, {A}),
     arkCard(14),
     bigImageCard(15),
     bigImageCard(16),
@@ -93,14 +67,7 @@ constexpr HostCallSpec kCzCalls[kCzCallCount] = {
     arkCard(36),
 };
 
-constexpr bool numberedInOrder() {
-  for (int i = 0; i < kCzCallCount; ++i) {
-    if (kCzCalls[i].number != i + 1)
-      return false;
-  }
-  return true;
-}
-static_assert(numberedInOrder());
+static_assert(numberedInOrder(kCzCalls));
 
 constexpr HostDialect kCz{kCzSeparator, kCzCalls, kCzCallCount};
 

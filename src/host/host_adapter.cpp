@@ -9,7 +9,10 @@
 namespace vantor::host {
 namespace {
 
-// The cz host puts the bot's application id into every RobotKey.
+// The cz host puts the bot's application id into every RobotKey. Read through
+// ScriptJson, as the host's own scripts read it (a number in JavaScript's
+// spelling, not as written), so the id matches what the scripts key the bot
+// by; the calls' field A sends the key's value as written instead.
 std::string czAppIdOf(std::string_view robotKey) {
   json::ScriptJson key;
   key.parse(robotKey);

@@ -5,6 +5,7 @@
 #include "host/host_api_request.h"
 #include "host/host_call_channel.h"
 #include "host/robot_key.h"
+#include "platform/assert.h"
 #include "platform/heap.h"
 #include "platform/number_text.h"
 
@@ -43,7 +44,7 @@ HostCallArgument::Kind argumentKindOf(FieldKind field) {
 }
 
 // True when `arguments` are exactly the argument fields of `row`, in order.
-bool argumentsFit(const HostCallSpec& row, HostCallArguments arguments) {
+bool argumentsFit(const HostCallRow& row, HostCallArguments arguments) {
   auto next = arguments.begin();
   for (size_t i = 0; i < row.fieldCount; ++i) {
     if (!takesArgument(row.fields[i]))
@@ -73,7 +74,10 @@ bool handOverMedia(std::string_view bytes, uintptr_t& address) {
 
 std::string runHostCall(const HostDialect& dialect, int number, std::string_view robotKey,
                         HostCallArguments arguments, bool activeMessage) {
-  const HostCallSpec& row = dialect.call(number);
+  const HostCallRow& row = dialect.call(number);
+  // A mismatch is the caller's fault, not the host's: caught in Debug builds,
+  // where it would otherwise read as "no host"; in Release no call is made.
+  VANTOR_ASSERT(argumentsFit(row, arguments));
   if (!argumentsFit(row, arguments))
     return std::string();
   const RobotKey key(robotKey);

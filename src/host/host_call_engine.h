@@ -4,7 +4,8 @@
 // the fields of its table row in order (the RobotKey's keys and the caller's
 // arguments), calls the routine and returns the reply text. Nothing is done
 // when there is no trusted routine or the arguments do not fit the row: no
-// request is built and no media block is allocated. Media blocks of a call that
+// request is built and no media block is allocated. Arguments that do not fit
+// are a caller's fault, and fail VANTOR_ASSERT in Debug builds. Media blocks of a call that
 // is made belong to the host afterwards; the plugin never releases them.
 //
 // Thread-safe: every call works on its own texts; no lock is held while the
@@ -56,7 +57,8 @@ using HostCallArguments = std::span<const HostCallArgument>;
 
 // Runs call `number` of `dialect` and returns the host's reply text: the empty
 // text when no call was made or the host returned null. `activeMessage` sends
-// msg_id empty. REQUIRES: 1 <= number <= dialect.callCount.
+// msg_id empty. REQUIRES: 1 <= number <= dialect.callCount, and `arguments`
+// are the argument fields of that call's row, in order.
 std::string runHostCall(const HostDialect& dialect, int number, std::string_view robotKey,
                         HostCallArguments arguments, bool activeMessage = false);
 

@@ -23,6 +23,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
+#include <tuple>
+
+#include "platform/assert.h"
 
 namespace vantor::host {
 
@@ -57,11 +60,11 @@ enum class Ending : uint8_t {
   kSeparator,
 };
 
-struct HostCallSpec {
+struct HostCallRow {
   static constexpr size_t kMaxFields = 32;
 
-  constexpr HostCallSpec(int callNumber, std::initializer_list<FieldKind> fieldList,
-                         ReplyKind replyKind, Ending ending = Ending::kLastField)
+  constexpr HostCallRow(int callNumber, std::initializer_list<FieldKind> fieldList,
+                        ReplyKind replyKind, Ending ending = Ending::kLastField)
       : number(callNumber), reply(replyKind), endsWithSeparator(ending == Ending::kSeparator) {
     for (FieldKind kind : fieldList) {
       fields[fieldCount++] = kind;
@@ -75,15 +78,70 @@ struct HostCallSpec {
   size_t fieldCount = 0;
 };
 
+// Short names for the kinds, so that a table row reads as one line. Each
+// table opens them inside its own file with `using namespace call_row_kinds`.
+namespace call_row_kinds {
+inline constexpr FieldKind P = FieldKind::kPluginId;
+inline constexpr FieldKind T = FieldKind::kText;
+inline constexpr FieldKind Int = FieldKind::kInteger;
+inline constexpr FieldKind IntM1 = FieldKind::kIntegerOrMinus1;
+inline constexpr FieldKind Int0 = FieldKind::kIntegerOrZero;
+inline constexpr FieldKind B = FieldKind::kFlag;
+inline constexpr FieldKind Bz = FieldKind::kTrueFalse;
+inline constexpr FieldKind M = FieldKind::kMedia;
+inline constexpr FieldKind Msg = FieldKind::kMsgId;
+inline constexpr FieldKind Evt = FieldKind::kEventId;
+inline constexpr FieldKind A = FieldKind::kAppId;
+
+inline constexpr ReplyKind None = ReplyKind::kNone;
+inline constexpr ReplyKind Text = ReplyKind::kText;
+inline constexpr ReplyKind Ok = ReplyKind::kOk;
+inline constexpr ReplyKind Record = ReplyKind::kRecord;
+
+inline constexpr Ending Sep = Ending::kSeparator;
+}  // namespace call_row_kinds
+
+// The row of a multi-field message call (multi_field_call.h): a text, an
+// optional text, an optional integer, the twenty-one optional texts, then
+// msg_id and event_id each followed by one more text, then `trailing`.
+constexpr HostCallRow multiFieldCall(int number, std::initializer_list<FieldKind> trailing = {}) {
+  using namespace call_row_kinds;
+  HostCallRow row(number, {P, T, T, Int0}, Text, Sep);
+  for (size_t i = 0; i < std::tuple_size_v<MultiFieldTexts>; ++i) {
+    row.fields[row.fieldCount++] = T;
+  }
+  for (FieldKind kind : {Msg, T, Evt, T}) {
+    row.fields[row.fieldCount++] = kind;
+  }
+  for (FieldKind kind : trailing) {
+    row.fields[row.fieldCount++] = kind;
+  }
+  return row;
+}
+
+// True when row i of `rows` is call i + 1, which HostDialect::call relies on.
+template <size_t N>
+constexpr bool numberedInOrder(const HostCallRow (&rows)[N]) {
+  for (size_t i = 0; i < N; ++i) {
+    if (rows[i].number != static_cast<int>(i) + 1) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // One host's request dialect: its separator and its call table, where the call
 // numbered n is calls[n - 1].
 struct HostDialect {
   std::string_view separator;
-  const HostCallSpec* calls;
+  const HostCallRow* calls;
   size_t callCount;
 
   // REQUIRES: 1 <= number <= callCount.
-  const HostCallSpec& call(int number) const { return calls[number - 1]; }
+  const HostCallRow& call(int number) const {
+    VANTOR_ASSERT(number >= 1 && static_cast<size_t>(number) <= callCount);
+    return calls[number - 1];
+  }
 };
 
 }  // namespace vantor::host

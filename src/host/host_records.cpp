@@ -1,6 +1,7 @@
 #include "host/host_records.h"
 
 #include "json/json_document.h"
+#include "platform/ascii.h"
 #include "services/text_extract.h"
 
 namespace vantor::host {
@@ -60,7 +61,7 @@ int32_t recordInteger(std::string_view text) {
   uint32_t value = 0;
   while (at < text.size()) {
     int digit = -1;
-    if (text[at] >= '0' && text[at] <= '9') {
+    if (platform::isAsciiDigit(text[at])) {
       digit = text[at] - '0';
       at += 1;
     } else if ((digit = fullWidthDigit(text, at)) >= 0) {

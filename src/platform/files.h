@@ -24,7 +24,7 @@ bool readFileBytes(std::string_view path, std::string* bytes);
 std::string readFileBytes(std::string_view path);
 
 // Creates or truncates the file and writes `bytes`. Returns true on success.
-bool writeFileBytes(std::string_view path, std::string_view bytes);
+[[nodiscard]] bool writeFileBytes(std::string_view path, std::string_view bytes);
 
 // Replaces the file's content with `bytes` so that it is either wholly old or
 // wholly new, also after a crash: the bytes go to a temporary file beside it,
@@ -33,7 +33,7 @@ bool writeFileBytes(std::string_view path, std::string_view bytes);
 // open without delete sharing is waited for, about a second at most. Returns
 // true on success; on failure the file is unchanged and no temporary file is
 // left.
-bool replaceFileBytes(std::string_view path, std::string_view bytes);
+[[nodiscard]] bool replaceFileBytes(std::string_view path, std::string_view bytes);
 
 // Creates the file, empty, only when nothing of that name exists (no other
 // caller can create it at the same moment). Returns true when this call
@@ -57,6 +57,10 @@ bool createDirectory(std::string_view path);
 // or absolute, either separator, and on Windows either letter case), so that it
 // can key a per-file lock. It does not resolve links.
 std::string pathIdentity(std::string_view path);
+
+// Returns the full path of the process's executable as GBK; the empty text
+// when it cannot be found.
+std::string executablePath();
 
 // Returns the folder of the process's executable as GBK, without a trailing
 // separator. The empty text when it cannot be found.

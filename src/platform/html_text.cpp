@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/ascii.h"
 #include "platform/codec.h"
 
 namespace vantor::platform {
@@ -39,17 +40,8 @@ constexpr std::string_view kHiddenElements[] = {"script", "style"};
 
 constexpr char32_t kNoBreakSpace = U'\u00A0';
 
-bool isAsciiAlpha(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isAsciiDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 template <size_t N>
@@ -155,18 +147,14 @@ class Converter {
     char32_t codePoint = 0;
     if (at_ < html_.size() && html_[at_] == '#') {
       ++at_;
-      const bool hex = at_ < html_.size() && lower(html_[at_]) == 'x';
+      const bool hex = at_ < html_.size() && asciiLower(html_[at_]) == 'x';
       if (hex)
         ++at_;
       const size_t digitsStart = at_;
       uint32_t value = 0;
       while (at_ < html_.size()) {
-        const char d = lower(html_[at_]);
-        int digit = -1;
-        if (isAsciiDigit(d))
-          digit = d - '0';
-        if (hex && d >= 'a' && d <= 'f')
-          digit = d - 'a' + 10;
+        const char d = html_[at_];
+        const int digit = hex ? hexDigitValue(d) : isAsciiDigit(d) ? d - '0' : -1;
         if (digit < 0)
           break;
         value =
@@ -230,7 +218,7 @@ class Converter {
     std::string name;
     while (nameEnd < html_.size() &&
            (isAsciiAlpha(html_[nameEnd]) || isAsciiDigit(html_[nameEnd]))) {
-      name.push_back(lower(html_[nameEnd++]));
+      name.push_back(asciiLower(html_[nameEnd++]));
     }
     skipTag(nameEnd);
     element(name, closing);
@@ -287,7 +275,7 @@ class Converter {
         continue;
       bool same = true;
       for (size_t k = 0; k < name.size() && same; ++k)
-        same = lower(html_[i + 2 + k]) == name[k];
+        same = asciiLower(html_[i + 2 + k]) == name[k];
       const size_t after = i + 2 + name.size();
       if (same && (after == html_.size() || !isAsciiAlpha(html_[after]))) {
         skipTag(after);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/http_exchange.h"
 #include "platform/http_url.h"
 
@@ -224,7 +225,7 @@ HttpTransportResponse sendHttpRequest(HttpSession& session, const HttpTransportR
       removeHeader(hop, "Cookie");
       removeHeader(hop, "Authorization");
       removeHeader(hop, "Referer");  // it names the first URL, query included
-      if (!hop.credentialsForProxy) {
+      if (hop.credentialTarget == HttpCredentialTarget::kServer) {
         hop.user.clear();
         hop.password.clear();
       }

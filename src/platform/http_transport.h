@@ -41,8 +41,15 @@ namespace vantor::platform {
 inline constexpr int kHttpMaxRedirects = 10;
 
 // The client's own time-outs, set explicitly in both builds: no limit on name
-// resolution, 60 s to connect, 30 s for each send and each receive.
-inline constexpr int kHttpClientTimeouts = -1;
+// resolution, 60 s to connect, 30 s for each send and each receive. A value
+// of `timeoutMs`, which otherwise holds milliseconds.
+enum HttpClientTimeouts : int { kHttpClientTimeouts = -1 };
+
+// Whom a request's credentials are for.
+enum class HttpCredentialTarget : unsigned char {
+  kProxy,
+  kServer,
+};
 
 struct HttpTransportRequest {
   std::string method = "GET";
@@ -51,11 +58,11 @@ struct HttpTransportRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;   // sent when not empty
   std::string proxy;  // "host:port"; empty = the system's proxy settings
-  // With a non-empty user: credentials for the proxy's authentication (or,
-  // with `credentialsForProxy` false, for the server's), never a header.
+  // With a non-empty user: credentials for the authentication of
+  // `credentialTarget`, never a header.
   std::string user;
   std::string password;
-  bool credentialsForProxy = true;
+  HttpCredentialTarget credentialTarget = HttpCredentialTarget::kProxy;
   // Milliseconds for each phase (resolve, connect, send, receive), or
   // kHttpClientTimeouts. A send or receive times out when no byte has moved
   // for that long.
@@ -99,14 +106,6 @@ class HttpSession {
 
 // Makes `request` on `session`, following redirects when asked.
 HttpTransportResponse sendHttpRequest(HttpSession& session, const HttpTransportRequest& request);
-
-// Test hook: trust the certificate authority in the PEM file `path` (in
-// addition to nothing: the system's authorities are then not used), so that
-// tests can reach a loopback TLS server with its own test certificate.
-// Certificate and host checks stay on. An empty path restores the system's
-// authorities. Returns false where the client cannot take an authority file
-// (the Windows build, whose trust is the system store).
-bool setHttpTestCertificateAuthority(const std::string& path);
 
 }  // namespace vantor::platform
 

@@ -1,4 +1,5 @@
 #include "platform/http_url.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,13 +11,12 @@ namespace {
 // an absolute URL rather than a path relative to the base.
 bool hasScheme(std::string_view reference) {
   size_t colon = reference.find(':');
-  if (colon == std::string_view::npos || colon == 0 ||
-      !std::isalpha(static_cast<unsigned char>(reference[0]))) {
+  if (colon == std::string_view::npos || colon == 0 || !isAsciiAlpha(reference[0])) {
     return false;
   }
   return std::all_of(
       reference.begin(), reference.begin() + static_cast<ptrdiff_t>(colon),
-      [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
+      [](char c) { return isAsciiAlphanumeric(c) || c == '+' || c == '-' || c == '.'; });
 }
 
 // Removes "." and ".." segments from an absolute path.
@@ -82,8 +82,8 @@ std::optional<HttpUrl> parseHttpUrl(std::string_view url) {
   }
   parsed.port = parsed.secure ? 443 : 80;
   if (!portText.empty()) {
-    if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(),
-                                            [](unsigned char c) { return std::isdigit(c) != 0; })) {
+    if (portText.size() > 5 ||
+        !std::all_of(portText.begin(), portText.end(), [](char c) { return isAsciiDigit(c); })) {
       return std::nullopt;
     }
     parsed.port = std::stoi(std::string(portText));

@@ -33,14 +33,16 @@ class IniFile {
   // Writes `value` as the value of `key` in `section`, creating the entry, the
   // section and the file as needed. Returns false, changing nothing, when a name
   // is empty or refused or the file cannot be read or replaced.
-  bool write(std::string_view section, std::string_view key, std::string_view value) const;
+  [[nodiscard]] bool write(std::string_view section, std::string_view key,
+                           std::string_view value) const;
 
   // Writes every entry of `entries` in `section`, in order, as one write: the
   // file gets the bytes that a write of each entry in turn would give it, and
   // no other read or write of the file falls between them. Returns false,
   // changing nothing, when `entries` is empty, a name is empty or refused, or
   // the file cannot be read or replaced.
-  bool writeEntries(std::string_view section, std::span<const ini::Entry> entries) const;
+  [[nodiscard]] bool writeEntries(std::string_view section,
+                                  std::span<const ini::Entry> entries) const;
 
   // Returns the whole text of the file, read under its lock; no bytes when it
   // is missing or cannot be read.

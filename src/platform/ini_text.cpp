@@ -1,5 +1,6 @@
 #include "platform/ini_text.h"
 
+#include "platform/ascii.h"
 #include "platform/gbk_bytes.h"
 
 namespace vantor::platform::ini {
@@ -26,10 +27,6 @@ bool endsWithBreak(std::string_view text) {
 
 bool isBlank(char c) {
   return static_cast<unsigned char>(c) <= 0x20;
-}
-
-char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
 std::string_view trimBlanks(std::string_view text) {

@@ -3,7 +3,7 @@
 // Windows: the user locale's time setting. Natively: the time format of the C
 // library's locale as the environment selects it (LC_ALL, LC_TIME, LANG);
 // 24-hour when it cannot be read. Tests pin the answer with
-// ScopedLocaleClockOverride.
+// ScopedLocaleClockOverride (locale_clock_testing.h).
 //
 // Thread-safe. An override holds for every thread while it lives.
 #ifndef VANTOR_PLATFORM_LOCALE_CLOCK_H_
@@ -13,19 +13,6 @@ namespace vantor::platform {
 
 // Returns true when the user's locale uses the 24-hour clock.
 bool localeUses24HourClock() noexcept;
-
-// Makes localeUses24HourClock give `uses24Hour` until destroyed; the previous
-// answer comes back then. Overrides nest; REQUIRES: destroyed in reverse order.
-class ScopedLocaleClockOverride {
- public:
-  explicit ScopedLocaleClockOverride(bool uses24Hour) noexcept;
-  ScopedLocaleClockOverride(const ScopedLocaleClockOverride&) = delete;
-  ScopedLocaleClockOverride& operator=(const ScopedLocaleClockOverride&) = delete;
-  ~ScopedLocaleClockOverride();
-
- private:
-  int previous_;
-};
 
 }  // namespace vantor::platform
 

@@ -1,20 +1,6 @@
 #include "platform/url_parts.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace vantor::platform {
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
-}
-
-bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         equalIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
 
 std::optional<UrlAuthority> splitUrlAuthority(std::string_view authority) {
   UrlAuthority parts;

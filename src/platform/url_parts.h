@@ -1,6 +1,6 @@
 // Pieces of URL parsing shared by the HTTP transport and the WebSocket client:
-// letter-case-blind comparison of schemes and hosts, and the split of an
-// authority into its host and port texts. What each caller accepts (user
+// the split of an authority into its host and port texts (schemes and hosts
+// compare with equalIgnoringAsciiCase of ascii.h). What each caller accepts (user
 // information, an empty port, non-ASCII hosts) stays with the caller.
 //
 // Pure functions; thread-safe.
@@ -11,13 +11,6 @@
 #include <string_view>
 
 namespace vantor::platform {
-
-// Returns true when `a` and `b` are equal but for the case of ASCII letters,
-// as URL schemes, host names and header names compare.
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
-
-// Returns true when `text` begins with `prefix`, ASCII letter case ignored.
-bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
 
 // An authority ("host", "host:port", "[v6]" or "[v6]:port") split in place.
 struct UrlAuthority {

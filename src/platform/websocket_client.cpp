@@ -3,6 +3,7 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/codec.h"
 #include "platform/url_parts.h"
 
@@ -150,7 +151,7 @@ class WebSocketClient::Attempt final : public WebSocketEvents {
   void onOpenFailed(std::string gbkReason) override {
     client_->attemptFailed(this, std::move(gbkReason));
   }
-  void onMessage(int messageType, std::string_view utf8) override {
+  void onMessage(WebSocketMessageType messageType, std::string_view utf8) override {
     client_->deliverMessage(messageType, utf8);
   }
   void onClosed() override { client_->attemptClosed(this); }
@@ -255,7 +256,7 @@ void WebSocketClient::close() {
   destroy(std::move(attempt));
 }
 
-int WebSocketClient::getConnectStatus() const {
+WebSocketConnectStatus WebSocketClient::getConnectStatus() const {
   return status_.load();
 }
 
@@ -352,7 +353,7 @@ void WebSocketClient::attemptClosed(Attempt* attempt) {
   runHandler(&Handlers::onDisconnected);
 }
 
-void WebSocketClient::deliverMessage(int messageType, std::string_view utf8) {
+void WebSocketClient::deliverMessage(WebSocketMessageType messageType, std::string_view utf8) {
   std::shared_ptr<const Handlers> handlers = currentHandlers();
   if (!handlers->onMessage)
     return;

@@ -61,18 +61,6 @@ struct WebSocketAddress {
 // anywhere (they could split the handshake's request lines).
 std::optional<WebSocketAddress> parseWebSocketAddress(std::string_view gbkAddress);
 
-// Test hook: the native backend's name lookup for later attempts: the
-// addresses (IP literals) for a host and port, none when the name does not
-// resolve. An empty function restores the system's lookup. Returns false
-// where the backend has no lookup of its own (WinHTTP resolves names itself).
-using WebSocketNameLookup =
-    std::function<std::vector<std::string>(const std::string& host, std::uint16_t port)>;
-bool replaceWebSocketNameLookup(WebSocketNameLookup lookup);
-
-// Test hook: trust the PEM certificate authority `pem` for wss:// connections
-// started later in this process. Returns false when the backend cannot.
-bool trustWebSocketCertificateAuthority(std::string_view pem);
-
 // How the reason of a failed connect begins, by cause; a detail follows.
 extern const std::string_view kWebSocketInvalidAddress;
 extern const std::string_view kWebSocketResolveFailed;
@@ -82,14 +70,19 @@ extern const std::string_view kWebSocketTlsFailed;
 extern const std::string_view kWebSocketHandshakeFailed;
 extern const std::string_view kWebSocketCutShort;
 
-// Message types passed to the message handler.
-inline constexpr int kWebSocketTextMessage = 1;
-inline constexpr int kWebSocketBinaryMessage = 2;
+// Message types passed to the message handler. The numbers are those the
+// relay link has always been given; the enum converts to them.
+enum WebSocketMessageType : int {
+  kWebSocketTextMessage = 1,
+  kWebSocketBinaryMessage = 2,
+};
 
-// Connection states of `getConnectStatus`.
-inline constexpr int kWebSocketNotConnected = -1;
-inline constexpr int kWebSocketConnecting = 0;
-inline constexpr int kWebSocketConnected = 1;
+// Connection states of `getConnectStatus`, numbered as they are reported.
+enum WebSocketConnectStatus : int {
+  kWebSocketNotConnected = -1,
+  kWebSocketConnecting = 0,
+  kWebSocketConnected = 1,
+};
 
 // What a backend's connection reports, from its network thread.
 class WebSocketEvents {
@@ -97,7 +90,7 @@ class WebSocketEvents {
   virtual ~WebSocketEvents() = default;
   virtual void onOpened() = 0;
   virtual void onOpenFailed(std::string gbkReason) = 0;
-  virtual void onMessage(int messageType, std::string_view utf8) = 0;
+  virtual void onMessage(WebSocketMessageType messageType, std::string_view utf8) = 0;
   virtual void onClosed() = 0;
 };
 
@@ -131,7 +124,8 @@ class WebSocketConnection {
 
 class WebSocketClient final {
  public:
-  using MessageHandler = std::function<void(int messageType, std::uintptr_t messageHandle)>;
+  using MessageHandler =
+      std::function<void(WebSocketMessageType messageType, std::uintptr_t messageHandle)>;
   using EventHandler = std::function<void()>;
 
   WebSocketClient();
@@ -152,8 +146,7 @@ class WebSocketClient final {
   // Closes the connection or ends the attempt in progress.
   void close();
 
-  // kWebSocketNotConnected, kWebSocketConnecting or kWebSocketConnected.
-  int getConnectStatus() const;
+  WebSocketConnectStatus getConnectStatus() const;
 
   // The received message of `messageHandle` as GBK text; empty for a handle
   // other than that of the message handler now running.
@@ -175,7 +168,7 @@ class WebSocketClient final {
   void attemptOpened(Attempt* attempt);
   void attemptFailed(Attempt* attempt, std::string gbkReason);
   void attemptClosed(Attempt* attempt);
-  void deliverMessage(int messageType, std::string_view utf8);
+  void deliverMessage(WebSocketMessageType messageType, std::string_view utf8);
   void runHandler(EventHandler Handlers::*which);
   std::shared_ptr<const Handlers> currentHandlers() const;
 
@@ -186,7 +179,7 @@ class WebSocketClient final {
   std::uint64_t closes_ = 0;
   // Attempts closed from their own thread, destroyed later by another one.
   std::vector<std::unique_ptr<Attempt>> retired_;
-  std::atomic<int> status_{kWebSocketNotConnected};
+  std::atomic<WebSocketConnectStatus> status_{kWebSocketNotConnected};
 
   // Replaced whole by init; each event runs on the set it found.
   mutable std::mutex handlersMutex_;

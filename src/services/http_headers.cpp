@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/ascii.h"
 #include "services/http_text_lists.h"
 #include "services/text_find.h"
 
@@ -20,8 +21,8 @@ size_t colonOffset(std::string_view line) {
 
 std::string capitalizeFirst(std::string_view text) {
   std::string out(text);
-  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') {
-    out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  if (!out.empty()) {
+    out[0] = platform::asciiUpper(out[0]);
   }
   return out;
 }

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::array<std::string_view, 9> kMethodNames = {
     "GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT", "PATCH"};
-constexpr int kPostMethod = 1;
 constexpr int kDefaultTimeoutMs = 15000;
 constexpr std::string_view kLineBreak = "\r\n";
 
@@ -43,9 +42,10 @@ bool containsNoCase(std::string_view text, std::string_view sought) {
 }
 
 std::string_view methodName(HttpRequestForm form, int method) {
-  int last = form == HttpRequestForm::kHostAdapter ? 8 : 7;
+  int last =
+      form == HttpRequestForm::kHostAdapter ? HttpMethodNumber::kPatch : HttpMethodNumber::kConnect;
   return method >= 0 && method <= last ? kMethodNames[static_cast<size_t>(method)]
-                                       : kMethodNames[0];
+                                       : kMethodNames[HttpMethodNumber::kGet];
 }
 
 int timeoutMs(int seconds) {
@@ -62,7 +62,8 @@ std::string headerText(const std::string& url, const HttpRequestOptions& options
   std::string text = options.extraHeaders;
   if (options.defaultHeaders) {
     for (const DefaultHeader& header : kDefaultHeaders) {
-      if ((!header.postOnly || method == kPostMethod) && !containsNoCase(text, header.searched)) {
+      if ((!header.postOnly || method == HttpMethodNumber::kPost) &&
+          !containsNoCase(text, header.searched)) {
         text += kLineBreak;
         text += header.line;
         if (header.followedByUrl) {
@@ -133,8 +134,8 @@ std::string httpRequest(const std::string& url, const HttpRequestOptions& option
   int method = options.method;
   platform::HttpTransportRequest request;
   request.method = std::string(methodName(options.form, method));
-  if (request.method == kMethodNames[0]) {
-    method = 0;
+  if (request.method == kMethodNames[HttpMethodNumber::kGet]) {
+    method = HttpMethodNumber::kGet;
   }
   request.url = url;
   request.timeoutMs = timeoutMs(options.timeoutSeconds);
@@ -146,10 +147,13 @@ std::string httpRequest(const std::string& url, const HttpRequestOptions& option
   // request is not sent with other credentials.
   bool setUpFailed = false;
   if (!options.proxy.empty() && !options.proxyUser.empty()) {
-    setUpFailed = options.credentialTarget != 0 && options.credentialTarget != 1;
+    setUpFailed = options.credentialTarget != HttpCredentialNumber::kServer &&
+                  options.credentialTarget != HttpCredentialNumber::kProxy;
     request.user = options.proxyUser;
     request.password = options.proxyPassword;
-    request.credentialsForProxy = options.credentialTarget == 1;
+    request.credentialTarget = options.credentialTarget == HttpCredentialNumber::kProxy
+                                   ? platform::HttpCredentialTarget::kProxy
+                                   : platform::HttpCredentialTarget::kServer;
   }
   if (options.requestCookies != nullptr) {
     std::string& cookies = *options.requestCookies;

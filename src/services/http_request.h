@@ -34,9 +34,27 @@ enum class HttpRequestForm {
 
 // Method numbers: 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE, 6 TRACE,
 // 7 CONNECT, 8 PATCH (host adapters' form); any other number is GET.
+struct HttpMethodNumber {
+  static constexpr int kGet = 0;
+  static constexpr int kPost = 1;
+  static constexpr int kHead = 2;
+  static constexpr int kPut = 3;
+  static constexpr int kOptions = 4;
+  static constexpr int kDelete = 5;
+  static constexpr int kTrace = 6;
+  static constexpr int kConnect = 7;
+  static constexpr int kPatch = 8;
+};
+
+// Credential targets: 1 for the proxy, 0 for the server; any other number
+// fails the request's set-up.
+struct HttpCredentialNumber {
+  static constexpr int kServer = 0;
+  static constexpr int kProxy = 1;
+};
 struct HttpRequestOptions {
   HttpRequestForm form = HttpRequestForm::kPluginCore;
-  int method = 0;
+  int method = HttpMethodNumber::kGet;
   std::string bodyText;  // sent when bodyBytes is empty
   // In and out: sent as the Cookie header, then (with mergeCookies) replaced
   // by the merged cookies. Not given: no Cookie header.
@@ -53,7 +71,7 @@ struct HttpRequestOptions {
   int timeoutSeconds = 0;
   std::string proxyUser;  // credentials are used only with a proxy
   std::string proxyPassword;
-  int credentialTarget = 1;  // 1: for the proxy, 0: for the server
+  int credentialTarget = HttpCredentialNumber::kProxy;
   // The session to make the request on (its connections stay for the caller's
   // next request); not given: a session of this call's own.
   platform::HttpSession* session = nullptr;

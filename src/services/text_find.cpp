@@ -1,13 +1,10 @@
 #include "services/text_find.h"
 
+#include "platform/ascii.h"
 #include "platform/gbk_bytes.h"
 
 namespace vantor::services {
 namespace {
-
-char foldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // True when a character of `text` ends at byte `end`, walking from `at`, which
 // starts one: a match must not take half of a two-byte character.
@@ -26,7 +23,7 @@ bool bytesMatchAt(std::string_view text, size_t at, std::string_view sought, boo
     if (length == 2) {
       if (text[at + i] != sought[i] || text[at + i + 1] != sought[i + 1])
         return false;
-    } else if (foldAscii(text[at + i]) != foldAscii(sought[i])) {
+    } else if (platform::asciiLower(text[at + i]) != platform::asciiLower(sought[i])) {
       return false;
     }
     i += length;

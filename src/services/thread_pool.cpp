@@ -30,12 +30,19 @@ constexpr size_t kManagerStackReservation = 8192;
 // Internal state word beside the public ones: closing in a mode that drops
 // the queued tasks. Workers stop running tasks the moment a close has taken
 // the pool, and it reads as closing from outside.
-constexpr int kClosingDropping = 4;
+constexpr int kClosingDropping = ThreadPool::kClosing + 1;
 
 bool dropsQueuedTasks(int mode) {
-  return mode == 0 || mode == 2;
+  return mode == ThreadPool::kDropQueuedAndWait || mode == ThreadPool::kDropQueued;
 }
 
+bool waitsForWorkers(int mode) {
+  return mode == ThreadPool::kDropQueuedAndWait || mode == ThreadPool::kRunQueuedAndWait;
+}
+
+// Routine -2 is the pool's stop packet by contract: callers know it as the
+// value that ends a worker, and no code lives at that address. The queue
+// marks its own stops otherwise, so such a task is refused, never called.
 bool isStopMarker(TaskRoutine routine) {
   return reinterpret_cast<uintptr_t>(routine) == static_cast<uintptr_t>(-2);
 }
@@ -264,7 +271,7 @@ bool runClose(State& pool, int mode, bool pump) {
     platform::setEventHandle(pause);
   }
   pool.manager.join();
-  const bool waits = mode == 0 || mode == 1;
+  const bool waits = waitsForWorkers(mode);
   if (waits) {
     platform::waitEventHandle(pool.threadStartedEvent.load(), 0);
   } else {
@@ -296,11 +303,11 @@ ThreadPool::~ThreadPool() {
   State& pool = *state_;
   if (currentWorkerPool == &pool) {
     // The workers hold the state; the last of them finishes the close.
-    closePool(2);
+    closePool(kDropQueued);
     return;
   }
   // A start or a draining close driven by another thread is waited out.
-  while (!closePool(0)) {
+  while (!closePool(kDropQueuedAndWait)) {
     std::unique_lock lock(pool.stateMutex);
     const int seen = pool.poolState.load();
     if (seen == kRunning || seen == kStopped) {
@@ -389,7 +396,7 @@ bool ThreadPool::createPool(int minThreads, int maxThreads, int idleTimeoutMs,
     }
     if (refused != 0) {
       pool.setState(kClosingDropping);
-      runClose(pool, 0, pump);
+      runClose(pool, kDropQueuedAndWait, pump);
       return false;
     }
   }
@@ -397,12 +404,18 @@ bool ThreadPool::createPool(int minThreads, int maxThreads, int idleTimeoutMs,
   return true;
 }
 
+bool ThreadPool::createPool(const PoolOptions& options) {
+  return createPool(options.minThreads, options.maxThreads, options.idleTimeoutMs,
+                    options.wantTaskDoneEvent, options.wantPauseEvent, options.stackSize,
+                    options.pumpMessages);
+}
+
 bool ThreadPool::closePool(int mode, std::optional<bool> pumpMessages) {
   State& pool = *state_;
-  if (mode < 0 || mode > 3) {
-    mode = 0;
+  if (mode < kDropQueuedAndWait || mode > kRunQueued) {
+    mode = kDropQueuedAndWait;
   }
-  if ((mode == 0 || mode == 1) && currentWorkerPool == &pool) {
+  if (waitsForWorkers(mode) && currentWorkerPool == &pool) {
     return false;
   }
   const int before =

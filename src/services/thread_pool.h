@@ -56,6 +56,26 @@ class ThreadPool {
     kClosing = 3,
   };
 
+  // closePool's modes by name; any other number is kDropQueuedAndWait.
+  enum CloseMode : int {
+    kDropQueuedAndWait = 0,  // queued tasks never run; returns once every worker has left
+    kRunQueuedAndWait = 1,   // queued tasks run first, then as mode 0
+    kDropQueued = 2,         // as mode 0 without waiting: the last worker finishes the close
+    kRunQueued = 3,          // as mode 1 without waiting
+  };
+
+  // createPool's arguments by name, for callers that set only some of them:
+  // createPool({.minThreads = 10, .maxThreads = 20}).
+  struct PoolOptions {
+    int minThreads = kDefaultMinThreads;
+    int maxThreads = 0;
+    int idleTimeoutMs = kDefaultIdleTimeoutMs;
+    bool wantTaskDoneEvent = true;
+    bool wantPauseEvent = true;
+    size_t stackSize = 0;
+    std::optional<bool> pumpMessages;
+  };
+
   ThreadPool();
   ~ThreadPool();
 
@@ -74,6 +94,7 @@ class ThreadPool {
                   int idleTimeoutMs = kDefaultIdleTimeoutMs, bool wantTaskDoneEvent = true,
                   bool wantPauseEvent = true, size_t stackSize = 0,
                   std::optional<bool> pumpMessages = std::nullopt);
+  bool createPool(const PoolOptions& options);
 
   // Stops a running pool. Mode 0 drops the queued tasks, 1 runs them first;
   // both wait until every worker's thread has ended and the closed callback
@@ -82,7 +103,7 @@ class ThreadPool {
   // close). Any other mode is 0. Returns true when the pool is stopped or
   // stopping by this call; false while it is starting or already closing, and
   // for mode 0 or 1 called from one of its own workers.
-  bool closePool(int mode = 0, std::optional<bool> pumpMessages = std::nullopt);
+  bool closePool(int mode = kDropQueuedAndWait, std::optional<bool> pumpMessages = std::nullopt);
 
   // Pausing holds every worker after its next dequeue, and the manager after
   // its current pass, until the pool is resumed. False on a pool that is not
@@ -94,8 +115,8 @@ class ThreadPool {
 
   // Queues `routine(first, second)`. Refused (false) on a pool that is not
   // running and for a routine that is null or the stop marker (-2).
-  bool postTask(TaskRoutine routine, uintptr_t first = 0, uintptr_t second = 0,
-                TaskDropRoutine drop = nullptr);
+  [[nodiscard]] bool postTask(TaskRoutine routine, uintptr_t first = 0, uintptr_t second = 0,
+                              TaskDropRoutine drop = nullptr);
 
   // Waits up to `timeoutMs` for the task-done event, which every finished
   // task sets; with `pumpMessages` in steps of 20 ms that handle window

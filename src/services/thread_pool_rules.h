@@ -39,7 +39,10 @@ int settleIdleTimeout(int idleTimeoutMs);
 size_t settleStartStackSize(size_t stackSize);
 
 // Stack size set on a running pool: as at start, but larger values round
-// down to a multiple of 8192.
+// down to a multiple of 8192. The two roundings differ and stay so: callers
+// have always seen these results (15000 gives 12288 at start, 8192 later),
+// and both are multiples of the 4096-byte page, so either is a whole
+// reservation.
 size_t settleLaterStackSize(size_t stackSize);
 
 // A new maximum: below `minThreads` it is `minThreads`, above `threadCeiling`

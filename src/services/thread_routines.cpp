@@ -62,9 +62,9 @@ ThreadHandle startThread(ThreadRoutine routine, uintptr_t parameter, uint32_t* t
 
 int isThreadRunning(const ThreadHandle& handle) {
   if (!handle.finished_) {
-    return -1;
+    return kNoThread;
   }
-  return handle.finished_->load(std::memory_order_acquire) ? 0 : 1;
+  return handle.finished_->load(std::memory_order_acquire) ? kThreadEnded : kThreadRunning;
 }
 
 }  // namespace vantor::services

@@ -49,8 +49,13 @@ class ThreadHandle {
 ThreadHandle startThread(ThreadRoutine routine, uintptr_t parameter = 0,
                          uint32_t* threadId = nullptr);
 
-// Returns 1 while the thread runs, 0 once its routine has returned, -1 for an
-// empty handle. Never blocks.
+// isThreadRunning's answers by name.
+inline constexpr int kThreadRunning = 1;
+inline constexpr int kThreadEnded = 0;
+inline constexpr int kNoThread = -1;
+
+// Returns kThreadRunning (1) while the thread runs, kThreadEnded (0) once its
+// routine has returned, kNoThread (-1) for an empty handle. Never blocks.
 int isThreadRunning(const ThreadHandle& handle);
 
 }  // namespace vantor::services

@@ -59,23 +59,24 @@ std::string formatSystemTime(double dateTime, std::string_view datePicture,
 }
 
 std::string formatDateTime(std::optional<double> dateTime, int preset, int part, ClockKind clock) {
-  const PresetPictures& pictures = kPresets[preset >= 0 && preset <= 3 ? preset : 0];
+  const bool known = preset >= DateTimePreset::kChinese && preset <= DateTimePreset::kCompact;
+  const PresetPictures& pictures = kPresets[known ? preset : DateTimePreset::kChinese];
   std::string_view datePicture;
   std::string_view timePicture;
   switch (part) {
-    case 1:
+    case DateTimePart::kDate:
       datePicture = trimBlanks(pictures.date);
       break;
-    case 2:
+    case DateTimePart::kMonthDay:
       datePicture = pictures.monthDay;
       break;
-    case 3:
+    case DateTimePart::kTime:
       timePicture = pictures.time;
       break;
-    case 4:
+    case DateTimePart::kHourMinute:
       timePicture = pictures.hourMinute;
       break;
-    case 5:
+    case DateTimePart::kMinuteSecond:
       timePicture = pictures.minuteSecond;
       break;
     default:

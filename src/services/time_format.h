@@ -40,11 +40,29 @@ int isLocale24Hour();
 std::string formatSystemTime(double dateTime, std::string_view datePicture,
                              std::string_view timePicture, bool force24Hour = false);
 
+// formatDateTime's presets and parts by name; the numbers are those above.
+struct DateTimePreset {
+  static constexpr int kChinese = 0;  // "yyyy年MM月dd日 " "hh时mm分ss秒"
+  static constexpr int kDashes = 1;   // "yyyy-MM-dd " "hh:mm:ss"
+  static constexpr int kSlashes = 2;  // "yyyy/MM/dd " "hh/mm/ss"
+  static constexpr int kCompact = 3;  // "yyyyMMdd" "hhmmss"
+};
+struct DateTimePart {
+  static constexpr int kDateAndTime = 0;
+  static constexpr int kDate = 1;  // without its blanks at the ends
+  static constexpr int kMonthDay = 2;
+  static constexpr int kTime = 3;
+  static constexpr int kHourMinute = 4;
+  static constexpr int kMinuteSecond = 5;
+};
+
 // Returns the `part` of `dateTime` (now when not given) in `preset`. On the
 // 24-hour clock every "hh" of the time picture is read as "HH". With all
 // defaults: "2025年06月08日 14时05分03秒".
-std::string formatDateTime(std::optional<double> dateTime = std::nullopt, int preset = 0,
-                           int part = 0, ClockKind clock = ClockKind::kLocale);
+std::string formatDateTime(std::optional<double> dateTime = std::nullopt,
+                           int preset = DateTimePreset::kChinese,
+                           int part = DateTimePart::kDateAndTime,
+                           ClockKind clock = ClockKind::kLocale);
 
 }  // namespace vantor::services
 

@@ -61,7 +61,7 @@ TEST_P(GroupMessageTest, EveryMessageRecordsWhileAllowed) {
     platform::removeFile(path(kPluginConfigFileName));
     platform::removeFile(path(std::string(kAppId) + ".txt"));
     if (c.writeSetting) {
-      config().writeIgnoreAtSetting(kAppId, c.setting);
+      ASSERT_TRUE(config().writeIgnoreAtSetting(kAppId, c.setting));
     }
     for (std::string_view text : {"hello", "后端状态 ", "x后端状态", "记"}) {
       const std::string key = robotKey(text);
@@ -76,7 +76,7 @@ TEST_P(GroupMessageTest, EveryMessageRecordsWhileAllowed) {
 }
 
 TEST_P(GroupMessageTest, BindCommandBindsThenSendsButtonAndFollowUp) {
-  config().writeButtonId(kAppId, "btn-7");
+  ASSERT_TRUE(config().writeButtonId(kAppId, "btn-7"));
   host_.setReply(std::stoi(buttonCall()), std::string("ROBOT1.0 button 55"));
   EXPECT_EQ(handleGroupMessage(GetParam(), robotKey(), "G1", "记录123"), 0);
   EXPECT_EQ(binding("123"), "G1");
@@ -106,7 +106,7 @@ TEST_P(GroupMessageTest, BindCommandWithoutButtonIdSendsNothing) {
 }
 
 TEST_P(GroupMessageTest, BindCommandWithAnUnusableNumberBindsNothingButSendsTheButton) {
-  config().writeButtonId(kAppId, "btn-7");
+  ASSERT_TRUE(config().writeButtonId(kAppId, "btn-7"));
   for (std::string_view text : {"记录", "记录 ", "记录[9", "记录a=b", "记录1\r\n2"}) {
     host_.clearRequests();
     handleGroupMessage(GetParam(), robotKey(), "G1", text);
@@ -121,7 +121,7 @@ TEST_P(GroupMessageTest, BindCommandWithoutGroupBindsNothing) {
 }
 
 TEST_P(GroupMessageTest, ClearCommandEmptiesTheRecordThenSendsButtonAndFollowUp) {
-  config().writeButtonId(kAppId, "btn-7");
+  ASSERT_TRUE(config().writeButtonId(kAppId, "btn-7"));
   host_.setReply(std::stoi(buttonCall()), std::string("reply of button"));
   record().record("G2", "other", clock_.now);
   EXPECT_EQ(handleGroupMessage(GetParam(), robotKey(), "G1", "刷新无限"), 0);
@@ -165,7 +165,7 @@ TEST_P(GroupMessageTest, SwitchesTurnRecordingOffAndOn) {
 }
 
 TEST_P(GroupMessageTest, ClearCommandStillClearsWhileMessagesAreIgnored) {
-  config().writeIgnoreAtSetting(kAppId, "1");
+  ASSERT_TRUE(config().writeIgnoreAtSetting(kAppId, "1"));
   record().record("G1", "earlier", clock_.now);
   handleGroupMessage(GetParam(), robotKey(), "G1", "刷新无限");
   EXPECT_EQ(record().robot("G1"), "");
@@ -235,7 +235,7 @@ TEST_P(GroupMessageTest, StatusReportEachState) {
 }
 
 TEST_P(GroupMessageTest, CommandsAreWholeAndCaseSensitive) {
-  config().writeButtonId(kAppId, "btn-7");
+  ASSERT_TRUE(config().writeButtonId(kAppId, "btn-7"));
   for (std::string_view text : {"后端状态 ", " 后端状态", "刷新无限!", "开启不接收at",
                                 "关闭不接收AT ", "记 录1", "Record1"}) {
     handleGroupMessage(GetParam(), robotKey(), "G1", text);

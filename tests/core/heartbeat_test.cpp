@@ -8,9 +8,10 @@
 #include "core/plugin_config.h"
 #include "core/relay_link.h"
 #include "core_fixture.h"
-#include "step_clock.h"
 #include "platform/codec.h"
 #include "platform/locale_clock.h"
+#include "platform/locale_clock_testing.h"
+#include "step_clock.h"
 #include "support/websocket_test_server.h"
 
 namespace vantor::core {
@@ -25,7 +26,7 @@ constexpr std::string_view kKey = "Cz_123456";
 class HeartbeatTest : public CoreFixture {
  protected:
   HeartbeatTest() {
-    PluginConfig(dataDirectory()).writeRelayKey("Cz", kKey);
+    EXPECT_TRUE(PluginConfig(dataDirectory()).writeRelayKey("Cz", kKey));
     clearHeartbeatStop();
   }
   ~HeartbeatTest() override {

@@ -30,7 +30,7 @@ class HostEventTest : public EventFixture {
   ReplyWindowRecord record() const { return ReplyWindowRecord(directory_, kAppId); }
   std::string pending() const { return fileText(kPendingGroupListFileName); }
   void bindGroup(std::string_view number, std::string_view openid) const {
-    platform::IniFile(path(kGroupBindingFileName)).write(kAppId, number, openid);
+    EXPECT_TRUE(platform::IniFile(path(kGroupBindingFileName)).write(kAppId, number, openid));
   }
   void expectRecorded(std::string_view group, std::string_view key) const {
     EXPECT_EQ(record().robot(group), key) << group;
@@ -89,7 +89,7 @@ TEST_P(HostEventTest, ClickWithoutGroupChangesNoFile) {
 }
 
 TEST_P(HostEventTest, BotAddedSendsTheButtonWithoutFollowUp) {
-  PluginConfig(directory_).writeButtonId(kAppId, "btn-7");
+  ASSERT_TRUE(PluginConfig(directory_).writeButtonId(kAppId, "btn-7"));
   host_.setReply(std::stoi(buttonCall()), std::string("button reply"));
   writeFile(kPendingGroupListFileName, "G2/");
   const std::string key = robotKey();
@@ -118,7 +118,7 @@ TEST_P(HostEventTest, BotAddedWithoutButtonIdSendsNothing) {
 }
 
 TEST_P(HostEventTest, OtherKindsDoNothing) {
-  PluginConfig(directory_).writeButtonId(kAppId, "btn-7");
+  ASSERT_TRUE(PluginConfig(directory_).writeButtonId(kAppId, "btn-7"));
   writeFile(kPendingGroupListFileName, "G2/");
   const size_t entries = scratch_.entryCount();
   for (std::string_view kind :

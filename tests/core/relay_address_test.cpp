@@ -7,6 +7,7 @@
 #include "core_fixture.h"
 #include "platform/codec.h"
 #include "platform/http_transport.h"
+#include "platform/http_transport_testing.h"
 #include "support/http_test_server.h"
 #include "support/http_test_server_certificates.h"
 

@@ -31,7 +31,7 @@ class RelayLinkTest : public CoreFixture {
  protected:
   ~RelayLinkTest() override {
     release();
-    requestPool().closePool(0);
+    requestPool().closePool(services::ThreadPool::kDropQueuedAndWait);
     relayClient().close();
     relayClient().init(nullptr, nullptr, nullptr, nullptr);
     setRelayQueueBudget(kDefaultRelayQueueBytes);
@@ -94,9 +94,9 @@ TEST_F(RelayLinkTest, QueuedTextsThatACloseDropsLeaveTheBudget) {
   EXPECT_TRUE(postRelayText(std::string(100, 'y')));
   EXPECT_GT(relayQueuedBytes(), 0);
   // The close drops what is queued once the running task has returned.
-  std::thread closer([] { requestPool().closePool(0); });
-  EXPECT_TRUE(eventually(
-      [] { return requestPool().getPoolState() == services::ThreadPool::kClosing; }));
+  std::thread closer([] { requestPool().closePool(services::ThreadPool::kDropQueuedAndWait); });
+  EXPECT_TRUE(
+      eventually([] { return requestPool().getPoolState() == services::ThreadPool::kClosing; }));
   release();
   closer.join();
   EXPECT_EQ(relayQueuedBytes(), 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/http_transport_testing.h"
 #include "support/http_test_server.h"
 #include "support/http_test_server_certificates.h"
 
@@ -437,7 +438,7 @@ TEST_F(HttpTransportTest, ServerCredentialsAnswerTheServersChallenge) {
   EXPECT_EQ(send(request).status, 401);
   request.user = "user";
   request.password = "pw";
-  request.credentialsForProxy = false;
+  request.credentialTarget = HttpCredentialTarget::kServer;
   HttpTransportResponse response = send(request);
   EXPECT_EQ(response.status, 200);
   EXPECT_EQ(response.body, "inside");

@@ -36,7 +36,8 @@ TEST(IniCrashTest, PosixBackendKilledWriterLeavesAWholeFile) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int value = 1;; ++value) {
-        ini.write("group499", "记录时间", std::to_string(value % 2));
+        // The parent kills this child mid-write; no result is ever looked at.
+        (void)ini.write("group499", "记录时间", std::to_string(value % 2));
       }
     }
     usleep(static_cast<useconds_t>(3000 + round * 4000));

@@ -43,7 +43,7 @@ std::string systemProfileRead(const std::string& file, const std::string& sectio
     utf16.push_back(static_cast<char>(unit >> 8));
   }
   const std::string copy = file + ".utf16";
-  writeFileBytes(copy, utf16);
+  EXPECT_TRUE(writeFileBytes(copy, utf16));
   std::wstring buffer(10240, L'\0');
   const DWORD length = GetPrivateProfileStringW(
       wide(section).c_str(), wide(key).c_str(), wide(defaultValue).c_str(), buffer.data(),
@@ -291,7 +291,7 @@ TEST_F(IniFileTest, ConcurrentWritesToOneFileAreNeverLost) {
       const IniFile ini(spelling);
       for (int i = 0; i < kWrites; ++i) {
         const std::string key = formatInteger(t) + "-" + formatInteger(i);
-        ini.write("s", key, key);
+        EXPECT_TRUE(ini.write("s", key, key));
         EXPECT_EQ(ini.read("s", key), key);
       }
     });

@@ -1,4 +1,5 @@
 #include "platform/locale_clock.h"
+#include "platform/locale_clock_testing.h"
 
 #include <gtest/gtest.h>
 

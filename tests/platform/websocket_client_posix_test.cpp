@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/websocket_client.h"
+#include "platform/websocket_client_testing.h"
 #include "support/websocket_test_server.h"
 #include "support/websocket_test_server_certs.h"
 

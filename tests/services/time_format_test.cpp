@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/locale_clock.h"
+#include "platform/locale_clock_testing.h"
 
 namespace vantor::services {
 namespace {

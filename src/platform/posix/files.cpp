@@ -162,6 +162,15 @@ std::string pathIdentity(std::string_view path) {
   return absolute.lexically_normal().string();
 }
 
+std::string executablePath() {
+  std::error_code error;
+  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  if (error) {
+    return {};
+  }
+  return utf8ToGbk(executable.string());
+}
+
 std::string runDirectory() {
   std::error_code error;
   const fs::path executable = fs::read_symlink("/proc/self/exe", error);

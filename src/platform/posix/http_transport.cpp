@@ -10,8 +10,10 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/http_exchange.h"
 #include "platform/http_transport.h"
+#include "platform/http_transport_testing.h"
 #include "platform/http_url.h"
 
 namespace vantor::platform {
@@ -139,9 +141,7 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
 
 bool hasHeader(const HttpTransportRequest& request, std::string_view name) {
   return std::any_of(request.headers.begin(), request.headers.end(), [name](const auto& header) {
-    return std::equal(
-        header.first.begin(), header.first.end(), name.begin(), name.end(),
-        [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+    return equalIgnoringAsciiCase(header.first, name);
   });
 }
 
@@ -197,7 +197,7 @@ bool configure(CURL* easy, const HttpTransportRequest& request, CurlList& header
     set(curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str()));
   }
   if (!request.user.empty()) {
-    if (request.credentialsForProxy) {
+    if (request.credentialTarget == HttpCredentialTarget::kProxy) {
       set(curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, request.user.c_str()));
       set(curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, request.password.c_str()));
       set(curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY));

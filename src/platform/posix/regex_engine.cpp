@@ -1,6 +1,7 @@
 // PCRE2 in 16-bit mode with the options that make it speak the VBScript dialect
 // (PCRE2's JavaScript-compatibility options, line feed as the only newline).
 #include "platform/regex_engine.h"
+#include "platform/ascii.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -100,10 +101,6 @@ bool findMatches(const Code& code, bool global, std::u16string_view subject,
   return true;
 }
 
-bool isDigit(char16_t unit) {
-  return unit >= u'0' && unit <= u'9';
-}
-
 // Appends `replacement` for `match`, expanding its "$" sequences.
 void appendReplacement(std::u16string_view replacement, std::u16string_view subject,
                        const RegexMatch& match, std::u16string* out) {
@@ -132,10 +129,10 @@ void appendReplacement(std::u16string_view replacement, std::u16string_view subj
     } else if (next == u'\'') {
       out->append(subject.substr(match.whole.offset + match.whole.length));
       ++i;
-    } else if (isDigit(next)) {
+    } else if (isAsciiDigit(next)) {
       size_t group = next - u'0';
       size_t digits = 1;
-      if (i + 2 < replacement.size() && isDigit(replacement[i + 2])) {
+      if (i + 2 < replacement.size() && isAsciiDigit(replacement[i + 2])) {
         const size_t twoDigits = group * 10 + (replacement[i + 2] - u'0');
         if (twoDigits >= 1 && twoDigits <= groupCount) {
           group = twoDigits;

@@ -1,4 +1,5 @@
 #include "platform/text_order.h"
+#include "platform/ascii.h"
 
 #include <cstdint>
 
@@ -21,7 +22,7 @@ char16_t foldCase(char16_t c) {
 }
 
 uint32_t primaryWeight(char16_t c) {
-  if (c >= u'0' && c <= u'9') {
+  if (isAsciiDigit(c)) {
     return 0x100u + (c - u'0');
   }
   const char16_t folded = foldCase(c);

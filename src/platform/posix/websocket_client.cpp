@@ -2,6 +2,7 @@
 // connection runs its own io_context on its own thread; every operation on the
 // stream happens on that thread, the other threads only post to it.
 #include "platform/websocket_client.h"
+#include "platform/websocket_client_testing.h"
 
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>

@@ -14,28 +14,6 @@ uint32_t currentProcessId() {
   return GetCurrentProcessId();
 }
 
-std::string executableFileName() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  while (true) {
-    const DWORD length =
-        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) {
-      return {};
-    }
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      break;
-    }
-    if (buffer.size() >= 32768) {
-      return {};
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-  const size_t separator = buffer.find_last_of(L"\\/");
-  const std::wstring name = separator == std::wstring::npos ? buffer : buffer.substr(separator + 1);
-  return utf16ToCodePage(std::u16string(name.begin(), name.end()));
-}
-
 bool startHiddenProgram(std::string_view commandLine) {
   const std::u16string wide = codePageToUtf16(commandLine.substr(0, commandLine.find('\0')));
   std::wstring mutableLine(wide.begin(), wide.end());

@@ -212,7 +212,12 @@ std::string pathIdentity(std::string_view path) {
   return gbkText(full);
 }
 
+std::string executablePath() {
+  return gbkText(modulePath());
+}
+
 std::string runDirectory() {
+  // Split before converting: in GBK a backslash byte may end a character.
   const std::wstring executable = modulePath();
   const size_t separator = executable.find_last_of(L"\\/");
   if (separator == std::wstring::npos) {

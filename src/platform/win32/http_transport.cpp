@@ -14,6 +14,7 @@
 #include "platform/codec.h"
 #include "platform/http_exchange.h"
 #include "platform/http_transport.h"
+#include "platform/http_transport_testing.h"
 
 namespace vantor::platform {
 
@@ -62,10 +63,9 @@ std::string narrow(std::wstring_view text) {
 bool setCredentials(HINTERNET request, const HttpTransportRequest& transport) {
   std::wstring user = wide(transport.user);
   std::wstring password = wide(transport.password);
-  DWORD userOption =
-      transport.credentialsForProxy ? WINHTTP_OPTION_PROXY_USERNAME : WINHTTP_OPTION_USERNAME;
-  DWORD passwordOption =
-      transport.credentialsForProxy ? WINHTTP_OPTION_PROXY_PASSWORD : WINHTTP_OPTION_PASSWORD;
+  const bool forProxy = transport.credentialTarget == HttpCredentialTarget::kProxy;
+  DWORD userOption = forProxy ? WINHTTP_OPTION_PROXY_USERNAME : WINHTTP_OPTION_USERNAME;
+  DWORD passwordOption = forProxy ? WINHTTP_OPTION_PROXY_PASSWORD : WINHTTP_OPTION_PASSWORD;
   return WinHttpSetOption(request, userOption, user.data(), static_cast<DWORD>(user.size())) &&
          WinHttpSetOption(request, passwordOption, password.data(),
                           static_cast<DWORD>(password.size()));
@@ -311,7 +311,8 @@ HttpTransportResponse exchangeHttpOnce(HttpSession::Native& session,
     return {};
   }
   int status = queryStatus(handle);
-  bool challenged = transport.credentialsForProxy ? status == 407 : status == 401;
+  bool challenged =
+      transport.credentialTarget == HttpCredentialTarget::kProxy ? status == 407 : status == 401;
   if (challenged && !transport.user.empty() && answerChallenge(handle, transport)) {
     if (!timeouts.apply(handle) || !sendAndReceive(handle, transport)) {
       return {};

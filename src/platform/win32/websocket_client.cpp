@@ -9,6 +9,7 @@
 // waits for until the deadline or a shutdown and otherwise leaves behind; a
 // dialing thread left behind cleans up after itself when its call returns.
 #include "platform/websocket_client.h"
+#include "platform/websocket_client_testing.h"
 
 #include <windows.h>
 #include <winhttp.h>
