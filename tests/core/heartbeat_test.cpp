@@ -8,9 +8,10 @@
 #include "core/plugin_config.h"
 #include "core/relay_link.h"
 #include "core_fixture.h"
-#include "step_clock.h"
 #include "platform/codec.h"
 #include "platform/locale_clock.h"
+#include "step_clock.h"
+#include "support/wait_for.h"
 #include "support/websocket_test_server.h"
 
 namespace vantor::core {
@@ -46,15 +47,10 @@ class HeartbeatTest : public CoreFixture {
     return [address] { return RelayAddressLookup{address, {}}; };
   }
 
-  // Waits up to 10 s for a log line starting with `prefix`.
-  bool waitForLogLine(std::string_view prefix) const {
-    for (int i = 0; i < 1000; ++i) {
-      if (!logLinesStartingWith(prefix).empty()) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+  // Waits a bounded time for a log line starting with `prefix`.
+  ::testing::AssertionResult waitForLogLine(std::string_view prefix) const {
+    return vantor::testing::waitFor([&] { return !logLinesStartingWith(prefix).empty(); })
+           << " (a log line starting with " << prefix << ")";
   }
 
   void expectNoLineHoldsTheKey() const {

@@ -16,6 +16,7 @@
 #include "core/reply_window_record.h"
 #include "event_test_fixture.h"
 #include "platform/ini_file.h"
+#include "support/wait_for.h"
 
 namespace vantor::core::testing {
 namespace {
@@ -144,13 +145,11 @@ TEST_P(HeldListTest, ClickWhileTheListIsHeldElsewhereStillRecords) {
   std::thread holder([&] {
     const PendingListLock lock;
     holding = lock.held();
-    while (!release) {
-      std::this_thread::yield();
-    }
+    // However long the other side's lock tries take on a loaded machine.
+    EXPECT_TRUE(vantor::testing::waitFor([&] { return release.load(); }, std::chrono::seconds(60)));
   });
-  while (!holding) {
-    std::this_thread::yield();
-  }
+  EXPECT_TRUE(vantor::testing::waitFor([&] { return holding.load(); }))
+      << "the list lock was not taken";
   // Waits out the lock's bounded wait, then leaves the list alone.
   handleHostEvent(GetParam(), robotKey(), "G1", kClick);
   release = true;

@@ -7,13 +7,13 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "support/files_scratch.h"
 #include "support/voice_tools.h"
+#include "support/wait_for.h"
 
 namespace vantor::platform {
 namespace {
@@ -136,30 +136,25 @@ TEST_F(ProcessTest, AProgramThatNeverEndsIsKilledAtTheTimeLimit) {
   EXPECT_TRUE(removeFile(input_));
 }
 
-// True once the process that holds `file` has ended, within a few seconds.
-bool holderEnds(const std::string& file) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+// Success once the process that holds `file` has ended, within a few seconds.
+::testing::AssertionResult holderEnds(const std::string& file) {
+  constexpr std::chrono::seconds kBound{5};
 #ifdef _WIN32
   // The holder keeps the file open, shared with nobody, while it runs.
-  while (!removeFile(file)) {
+  return testing::waitFor([&] { return removeFile(file); }, kBound);
 #else
   const std::string pid = readFileBytes(file);
   if (pid.empty()) {
-    return false;
+    return ::testing::AssertionFailure() << "no process id in " << file;
   }
-  const auto running = [&pid] {
-    std::string stat;
-    return readFileBytes("/proc/" + pid + "/stat", &stat) &&
-           stat.find(") Z") == std::string::npos && stat.find(") X") == std::string::npos;
-  };
-  while (running()) {
+  return testing::waitFor(
+      [&pid] {
+        std::string stat;
+        return !readFileBytes("/proc/" + pid + "/stat", &stat) ||
+               stat.find(") Z") != std::string::npos || stat.find(") X") != std::string::npos;
+      },
+      kBound);
 #endif
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 struct ChildCase {
