@@ -35,7 +35,7 @@ class HostEventTest : public EventFixture {
   }
   void expectRecorded(std::string_view group, std::string_view key) const {
     EXPECT_EQ(record().robot(group), key) << group;
-    EXPECT_EQ(record().recordTimeText(group), formatRecordTime(clock_.now)) << group;
+    EXPECT_EQ(record().recordTimeText(group), formatRecordTime(clock_.now())) << group;
   }
 };
 
@@ -159,7 +159,8 @@ TEST_P(HeldListTest, ClickWhileTheListIsHeldElsewhereStillRecords) {
 }
 
 // Each thread's clicks carry its own key and, through the clock, its own
-// minute, so a record whose two keys come from two clicks shows.
+// minute, so a record whose two keys come from two clicks shows. A clock of
+// its own: only here does the time depend on the thread that asks.
 class ThreadMinuteClock final : public CoreClock {
  public:
   platform::CalendarTime localNow() override {
