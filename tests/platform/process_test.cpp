@@ -20,6 +20,7 @@ namespace {
 
 using testing::ScratchDirectory;
 using testing::ToolRecord;
+using testing::withSlashes;
 
 struct SplitCase {
   std::u16string line;
@@ -71,17 +72,6 @@ class ProcessTest : public ::testing::Test {
   const std::string double_ = testing::voiceToolsRunDirectory() + "\\main\\silk_v3_decoder.exe";
   ToolRecord record_{"SILK_DOUBLE_RECORD", scratch_.join("record.txt")};
 };
-
-#ifndef _WIN32
-std::string withSlashes(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') {
-      c = '/';
-    }
-  }
-  return path;
-}
-#endif
 
 TEST_F(ProcessTest, TheProgramGetsTheCommandLineAndRunsInTheWorkingFolder) {
   const ProgramResult result = runDouble("#!SILK_V3\x01\x02\x03\x04", std::chrono::seconds(60));
