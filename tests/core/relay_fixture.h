@@ -105,15 +105,7 @@ class RelayFixture : public ::testing::Test {
   }
 
   // The fields of every host request with call number `number`.
-  std::vector<std::vector<std::string>> callsOf(int number) const {
-    std::vector<std::vector<std::string>> calls;
-    for (const std::string& request : host_.requests()) {
-      std::vector<std::string> fields = vantor::testing::splitRequest(request, separator());
-      if (!fields.empty() && fields[0] == std::to_string(number))
-        calls.push_back(std::move(fields));
-    }
-    return calls;
-  }
+  std::vector<std::vector<std::string>> callsOf(int number) const { return host_.callsOf(number); }
   // The texts of the host's log calls (call 1), in order.
   std::vector<std::string> logLines() const {
     std::vector<std::string> lines;
