@@ -8,14 +8,13 @@
 // "ratio" counter compares like with like.
 #include <benchmark/benchmark.h>
 #include <ini.h>
-#include <stdlib.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench_directory.h"
 #include "core/pending_group_list.h"
 #include "core/record_time.h"
 #include "core/reply_window_record.h"
@@ -51,38 +50,6 @@ std::string robotKeyOf(int index) {
   std::string key = "{\"api\":\"1234567\",\"seq\":" + formatInteger(index) + ",\"msg_id\":\"";
   return key.append(400 - key.size() - 2, 'm').append("\"}");
 }
-
-// A data directory in /tmp, removed with its files at exit.
-class BenchDirectory {
- public:
-  BenchDirectory() {
-    char folder[] = "/tmp/vantor-data-bench-XXXXXX";
-    folder_ = mkdtemp(folder) != nullptr ? folder : "/tmp";
-  }
-  BenchDirectory(const BenchDirectory&) = delete;
-  BenchDirectory& operator=(const BenchDirectory&) = delete;
-  ~BenchDirectory() {
-    for (const std::string& name : names_) {
-      unlink((folder_ + "/" + name).c_str());
-    }
-    rmdir(folder_.c_str());
-  }
-
-  // The directory as the plugin names it, with a trailing separator.
-  std::string directory() const { return folder_ + "/"; }
-
-  // Writes `bytes` to the file `name` and returns its path.
-  std::string put(const std::string& name, const std::string& bytes) {
-    names_.push_back(name);
-    const std::string path = folder_ + "/" + name;
-    vantor::platform::writeFileBytes(path, bytes);
-    return path;
-  }
-
- private:
-  std::string folder_;
-  std::vector<std::string> names_;
-};
 
 BenchDirectory& benchDirectory() {
   static BenchDirectory directory;

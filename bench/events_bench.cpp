@@ -8,13 +8,12 @@
 // same report. Each pair is timed in one loop, so that "ratio" compares like
 // with like.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "bench_directory.h"
 #include "core/group_commands.h"
 #include "core/host_events.h"
 #include "core/program_globals.h"
@@ -52,37 +51,6 @@ std::string robotKeyOf(const vantor::testing::SimulatedHost& host, int index) {
                     formatInteger(index) + "-";
   return key.append(400 - key.size() - 2, 'm').append("\"}");
 }
-
-// A data directory in /tmp, removed with its files at exit.
-class BenchDirectory {
- public:
-  BenchDirectory() {
-    char folder[] = "/tmp/vantor-events-bench-XXXXXX";
-    folder_ = mkdtemp(folder) != nullptr ? folder : "/tmp";
-  }
-  BenchDirectory(const BenchDirectory&) = delete;
-  BenchDirectory& operator=(const BenchDirectory&) = delete;
-  ~BenchDirectory() {
-    // The names are GBK, as the plugin's; the platform layer spells them for the disk.
-    for (const std::string& name : names_) {
-      vantor::platform::removeFile(folder_ + "/" + name);
-    }
-    rmdir(folder_.c_str());
-  }
-
-  std::string directory() const { return folder_ + "/"; }
-
-  std::string put(const std::string& name, const std::string& bytes) {
-    names_.push_back(name);
-    const std::string path = folder_ + "/" + name;
-    vantor::platform::writeFileBytes(path, bytes);
-    return path;
-  }
-
- private:
-  std::string folder_;
-  std::vector<std::string> names_;
-};
 
 // The plugin's data files with a reply-window file of `sections` groups, a
 // binding file of 100 groups and an empty pending list, plus a copy of each

@@ -33,8 +33,7 @@ std::string makeRobotKey() {
 }
 
 double secondsNow() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 double secondsOf(int count, auto&& work) {

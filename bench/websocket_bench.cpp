@@ -32,7 +32,8 @@ constexpr int kSenders = 4;
 // What the relay server sends: UTF-8 on the wire.
 const std::string kUtf8Text = [] {
   const std::u8string_view text =
-      u8"{\"code\":\"3\",\"group\":\"123456789\",\"msg\":\"中转服务器发来的一条测试消息，带一些中文\"}";
+      u8"{\"code\":\"3\",\"group\":\"123456789\",\"msg\":"
+      u8"\"中转服务器发来的一条测试消息，带一些中文\"}";
   return std::string(text.begin(), text.end());
 }();
 

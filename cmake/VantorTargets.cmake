@@ -4,8 +4,10 @@
 # UTF-8 and the compiler converts. The compiler is told GB18030, which writes
 # every GBK character with GBK's own bytes and can also hold the few characters
 # GBK lacks (the standard library's <chrono> has a literal micro sign). clang
-# cannot convert, so the fuzz build only compiles code whose narrow literals are
-# ASCII.
+# cannot convert: in the fuzz build (platform, json and services) the narrow
+# literals keep their UTF-8 bytes, non-ASCII ones included (type names, date
+# pictures, messages). A fuzz run checks memory safety, not texts, so what
+# those literals match there does not matter.
 
 add_library(vantor_options INTERFACE)
 target_compile_features(vantor_options INTERFACE cxx_std_20)

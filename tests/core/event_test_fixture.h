@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/core_clock.h"
 #include "core/program_globals.h"
 #include "host/bee_call_table.h"
 #include "host/cz_call_table.h"
@@ -20,19 +19,12 @@
 #include "platform/files.h"
 #include "support/files_scratch.h"
 #include "support/simulated_host.h"
+#include "test_clock.h"
 
 namespace vantor::core::testing {
 
 inline constexpr std::string_view kAppId = "102030";
 inline constexpr int kBeeAppIdCall = 48;
-
-class StillClock final : public CoreClock {
- public:
-  platform::CalendarTime localNow() override { return now; }
-  void pause(int64_t) override {}
-
-  platform::CalendarTime now{2025, 6, 8, 10, 5, 3, 0};
-};
 
 inline std::string_view separatorOf(host::HostKind kind) {
   return kind == host::HostKind::kCz ? host::kCzSeparator : host::kBeeSeparator;
@@ -103,7 +95,7 @@ class EventFixture : public ::testing::TestWithParam<host::HostKind> {
   vantor::testing::ScratchDirectory scratch_;
   vantor::testing::SimulatedHost host_;
   std::string directory_;
-  StillClock clock_;
+  TestClock clock_{{2025, 6, 8, 10, 5, 3, 0}};
 };
 
 }  // namespace vantor::core::testing

@@ -28,7 +28,7 @@ class GroupMessageTest : public EventFixture {
   std::string binding(std::string_view number) const {
     return platform::IniFile(path(kGroupBindingFileName)).read(kAppId, number);
   }
-  std::string recordTime() const { return formatRecordTime(clock_.now); }
+  std::string recordTime() const { return formatRecordTime(clock_.now()); }
   // The text of the one reply sent, or "" when none was.
   std::string replyText() const {
     for (const auto& fields : sends()) {
@@ -123,7 +123,7 @@ TEST_P(GroupMessageTest, BindCommandWithoutGroupBindsNothing) {
 TEST_P(GroupMessageTest, ClearCommandEmptiesTheRecordThenSendsButtonAndFollowUp) {
   ASSERT_TRUE(config().writeButtonId(kAppId, "btn-7"));
   host_.setReply(std::stoi(buttonCall()), std::string("reply of button"));
-  record().record("G2", "other", clock_.now);
+  record().record("G2", "other", clock_.now());
   EXPECT_EQ(handleGroupMessage(GetParam(), robotKey(), "G1", "刷新无限"), 0);
   // The message itself was recorded first, then cleared; the entries stay.
   EXPECT_EQ(record().robot("G1"), "");
@@ -166,7 +166,7 @@ TEST_P(GroupMessageTest, SwitchesTurnRecordingOffAndOn) {
 
 TEST_P(GroupMessageTest, ClearCommandStillClearsWhileMessagesAreIgnored) {
   ASSERT_TRUE(config().writeIgnoreAtSetting(kAppId, "1"));
-  record().record("G1", "earlier", clock_.now);
+  record().record("G1", "earlier", clock_.now());
   handleGroupMessage(GetParam(), robotKey(), "G1", "刷新无限");
   EXPECT_EQ(record().robot("G1"), "");
 }

@@ -11,14 +11,16 @@
 #include "platform/codec.h"
 #include "platform/locale_clock.h"
 #include "platform/locale_clock_testing.h"
-#include "step_clock.h"
+#include "support/wait_for.h"
 #include "support/websocket_test_server.h"
+#include "test_clock.h"
 
 namespace vantor::core {
 namespace {
 
 using testing::CoreFixture;
-using testing::StepClock;
+using testing::ScopedCoreClock;
+using testing::TestClock;
 using vantor::testing::WebSocketTestServer;
 
 constexpr std::string_view kKey = "Cz_123456";
@@ -36,26 +38,21 @@ class HeartbeatTest : public CoreFixture {
 
   // Ends the loop after `count` pauses.
   void stopAfterPauses(size_t count) {
-    clock_.onPause = [count](size_t pauses) {
+    clock_.onPause([count](int64_t, size_t pauses) {
       if (pauses >= count) {
         requestHeartbeatStop();
       }
-    };
+    });
   }
 
   static RelayAddressSource addressOf(std::string address) {
     return [address] { return RelayAddressLookup{address, {}}; };
   }
 
-  // Waits up to 10 s for a log line starting with `prefix`.
-  bool waitForLogLine(std::string_view prefix) const {
-    for (int i = 0; i < 1000; ++i) {
-      if (!logLinesStartingWith(prefix).empty()) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+  // Waits a bounded time for a log line starting with `prefix`.
+  ::testing::AssertionResult waitForLogLine(std::string_view prefix) const {
+    return vantor::testing::waitFor([&] { return !logLinesStartingWith(prefix).empty(); })
+           << " (a log line starting with " << prefix << ")";
   }
 
   void expectNoLineHoldsTheKey() const {
@@ -64,7 +61,9 @@ class HeartbeatTest : public CoreFixture {
     }
   }
 
-  StepClock clock_;
+  // The heartbeat's pauses return at once; every beat tells the same time.
+  TestClock clock_{{2025, 6, 8, 14, 5, 3, 0}};
+  ScopedCoreClock installed_{clock_};
   platform::ScopedLocaleClockOverride clock24_{true};
 };
 
@@ -112,14 +111,14 @@ TEST_F(HeartbeatTest, AFailedConnectLogsItsReasonWithoutTheKey) {
 TEST_F(HeartbeatTest, ALostLinkIsLoggedAndTheNextCycleConnectsAgain) {
   bindRelayHandlers();
   WebSocketTestServer server;
-  clock_.onPause = [&](size_t pauses) {
+  clock_.onPause([&](int64_t, size_t pauses) {
     if (pauses == 1) {
       server.dropClient();
       EXPECT_TRUE(waitForLogLine(kRelayDisconnected));
     } else if (pauses == 2) {
       requestHeartbeatStop();
     }
-  };
+  });
   heartbeatLoop(addressOf(server.address("/")));
   EXPECT_TRUE(server.waitForHandshakes(2));
   EXPECT_EQ(logLinesStartingWith(kHeartbeatConnected).size(), 2u);

@@ -16,6 +16,7 @@
 #include "core/reply_window_record.h"
 #include "event_test_fixture.h"
 #include "platform/ini_file.h"
+#include "support/wait_for.h"
 
 namespace vantor::core::testing {
 namespace {
@@ -34,7 +35,7 @@ class HostEventTest : public EventFixture {
   }
   void expectRecorded(std::string_view group, std::string_view key) const {
     EXPECT_EQ(record().robot(group), key) << group;
-    EXPECT_EQ(record().recordTimeText(group), formatRecordTime(clock_.now)) << group;
+    EXPECT_EQ(record().recordTimeText(group), formatRecordTime(clock_.now())) << group;
   }
 };
 
@@ -144,13 +145,11 @@ TEST_P(HeldListTest, ClickWhileTheListIsHeldElsewhereStillRecords) {
   std::thread holder([&] {
     const PendingListLock lock;
     holding = lock.held();
-    while (!release) {
-      std::this_thread::yield();
-    }
+    // However long the other side's lock tries take on a loaded machine.
+    EXPECT_TRUE(vantor::testing::waitFor([&] { return release.load(); }, std::chrono::seconds(60)));
   });
-  while (!holding) {
-    std::this_thread::yield();
-  }
+  EXPECT_TRUE(vantor::testing::waitFor([&] { return holding.load(); }))
+      << "the list lock was not taken";
   // Waits out the lock's bounded wait, then leaves the list alone.
   handleHostEvent(GetParam(), robotKey(), "G1", kClick);
   release = true;
@@ -160,7 +159,8 @@ TEST_P(HeldListTest, ClickWhileTheListIsHeldElsewhereStillRecords) {
 }
 
 // Each thread's clicks carry its own key and, through the clock, its own
-// minute, so a record whose two keys come from two clicks shows.
+// minute, so a record whose two keys come from two clicks shows. A clock of
+// its own: only here does the time depend on the thread that asks.
 class ThreadMinuteClock final : public CoreClock {
  public:
   platform::CalendarTime localNow() override {

@@ -11,25 +11,16 @@
 #include "core/plugin_config.h"
 #include "core_fixture.h"
 #include "platform/files.h"
+#include "support/wait_for.h"
 
 namespace vantor::core {
 namespace {
 
 using testing::CoreFixture;
+using vantor::testing::waitFor;
 
 constexpr std::string_view kExpectedPluginInfo =
     R"({"name":"Qd·Vantor·后端","author":"Wenrik","ver":"4.8.3","text":"Vantor后端"})";
-
-template <typename Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 1000; ++i) {
-    if (condition()) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
 
 class PluginLifecycleTest : public CoreFixture {
  protected:
@@ -85,9 +76,9 @@ TEST_F(PluginLifecycleTest, EnableTwiceKeepsTheKeyAndOneHeartbeat) {
   EXPECT_TRUE(poolRunning());
   EXPECT_EQ(requestPool().getMaxThreads(), 20);
   EXPECT_GE(requestPool().getLiveThreads(), 10);
-  EXPECT_TRUE(eventually([] { return isHeartbeatRunning(); }));
+  EXPECT_TRUE(waitFor([] { return isHeartbeatRunning(); }));
   // Without share-note settings every cycle tells why it cannot connect.
-  EXPECT_TRUE(eventually([&] {
+  EXPECT_TRUE(waitFor([&] {
     return !logLinesStartingWith(std::string("(心跳)->连接失败！错误原因：") +
                                  std::string(kShareNoteSettingsInvalid))
                 .empty();
@@ -115,7 +106,7 @@ TEST_F(PluginLifecycleTest, DisableWithoutEnableAndTwiceInARowIsHarmless) {
   // A later enable starts everything again.
   enablePlugin(host::HostKind::kCz, robotKey());
   EXPECT_TRUE(poolRunning());
-  EXPECT_TRUE(eventually([] { return isHeartbeatRunning(); }));
+  EXPECT_TRUE(waitFor([] { return isHeartbeatRunning(); }));
 }
 
 // A host that calls disable back from inside a relay task.
@@ -127,12 +118,12 @@ void disableFromTask(std::uintptr_t done, std::uintptr_t) {
 TEST_F(PluginLifecycleTest, ADisableFromAPoolTaskDoesNotWaitForItself) {
   initInScratch(host::HostKind::kCz);
   enablePlugin(host::HostKind::kCz, robotKey());
-  ASSERT_TRUE(eventually([] { return isHeartbeatRunning(); }));
+  ASSERT_TRUE(waitFor([] { return isHeartbeatRunning(); }));
   std::atomic<bool> done{false};
   ASSERT_TRUE(requestPool().postTask(disableFromTask, reinterpret_cast<std::uintptr_t>(&done)));
-  EXPECT_TRUE(eventually([&] { return done.load(); }));
+  EXPECT_TRUE(waitFor([&] { return done.load(); }));
   // The heartbeat ends and closes the pool behind the task.
-  EXPECT_TRUE(eventually([] { return !isHeartbeatRunning() && !poolRunning(); }));
+  EXPECT_TRUE(waitFor([] { return !isHeartbeatRunning() && !poolRunning(); }));
 }
 
 TEST_F(PluginLifecycleTest, ADisableCalledBackOnTheHeartbeatWhileTheHostDisablesEndsBoth) {
@@ -145,12 +136,12 @@ TEST_F(PluginLifecycleTest, ADisableCalledBackOnTheHeartbeatWhileTheHostDisables
     }
     // The host disables on its own thread meanwhile and waits for the
     // heartbeat; a disable here that waited too would never return.
-    eventually([&] { return hostDisabling.load(); });
+    EXPECT_TRUE(waitFor([&] { return hostDisabling.load(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     disablePlugin(host::HostKind::kCz, {});
   });
   enablePlugin(host::HostKind::kCz, robotKey());
-  ASSERT_TRUE(eventually([] { return isHeartbeatRunning(); }));
+  ASSERT_TRUE(waitFor([] { return isHeartbeatRunning(); }));
   hostDisabling.store(true);
   disablePlugin(host::HostKind::kCz, {});
   host_.setHook(nullptr);
@@ -168,9 +159,9 @@ TEST_F(PluginLifecycleTest, ADisableCalledBackOnTheHeartbeatAloneStillStopsEvery
     }
   });
   enablePlugin(host::HostKind::kCz, robotKey());
-  EXPECT_TRUE(eventually([&] { return calledBack.load(); }));
+  EXPECT_TRUE(waitFor([&] { return calledBack.load(); }));
   // The heartbeat ends and closes the pool and the link itself.
-  EXPECT_TRUE(eventually([] { return !isHeartbeatRunning() && !poolRunning(); }));
+  EXPECT_TRUE(waitFor([] { return !isHeartbeatRunning() && !poolRunning(); }));
   host_.setHook(nullptr);
 }
 

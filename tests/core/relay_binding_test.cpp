@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "relay_fixture.h"
+#include "support/wait_for.h"
 
 namespace vantor::core::testing {
 namespace {
@@ -64,11 +65,11 @@ TEST_F(SeamlessBindingTest, GoesOnUnboundWhenTheLockDoesNotCome) {
     PendingListLock lock(std::chrono::milliseconds(0));
     EXPECT_TRUE(lock.held());
     holding = true;
-    while (!release)
-      std::this_thread::yield();
+    // However long the other side's lock tries take on a loaded machine.
+    EXPECT_TRUE(vantor::testing::waitFor([&] { return release.load(); }, std::chrono::seconds(60)));
   });
-  while (!holding)
-    std::this_thread::yield();
+  EXPECT_TRUE(vantor::testing::waitFor([&] { return holding.load(); }))
+      << "the list lock was not taken";
   EXPECT_EQ(seamlessBinding(directory_, kAppId, kGroup), "");
   release = true;
   holder.join();

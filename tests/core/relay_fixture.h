@@ -1,21 +1,17 @@
-// Test support for the relay road: a fake core clock, a data folder of its
-// own, a simulated host whose routine is trusted, and helpers that write the
-// binding, pending and reply-window files as the host events would.
+// Test support for the relay road: a test clock whose time moves on at each
+// pause, a data folder of its own, a simulated host whose routine is trusted,
+// and helpers that write the binding, pending and reply-window files as the
+// host events would.
 #ifndef VANTOR_TESTS_CORE_RELAY_FIXTURE_H_
 #define VANTOR_TESTS_CORE_RELAY_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "core/core_clock.h"
 #include "core/group_binding_file.h"
 #include "core/pending_group_list.h"
 #include "core/program_globals.h"
@@ -27,79 +23,9 @@
 #include "platform/files.h"
 #include "support/files_scratch.h"
 #include "support/simulated_host.h"
+#include "test_clock.h"
 
 namespace vantor::core::testing {
-
-// A clock whose pauses return at once and move its time on by their length.
-// A hook may run at each pause (a click arriving during a wait). Optionally a
-// pause also sleeps a little real time, for tests with several threads.
-class FakeClock final : public CoreClock {
- public:
-  using PauseHook = std::function<void(int64_t milliseconds, size_t pauseNumber)>;
-
-  explicit FakeClock(platform::CalendarTime start = {2026, 12, 27, 10, 0, 0, 0}) : start_(start) {}
-
-  platform::CalendarTime localNow() override {
-    std::lock_guard<std::mutex> hold(lock_);
-    return timeAt(elapsedMs_ / 1000);
-  }
-
-  void pause(int64_t milliseconds) override {
-    PauseHook hook;
-    size_t number;
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      elapsedMs_ += milliseconds;
-      pauses_.push_back(milliseconds);
-      number = pauses_.size();
-      hook = hook_;
-    }
-    if (realSleep_.count() > 0)
-      std::this_thread::sleep_for(realSleep_);
-    if (hook)
-      hook(milliseconds, number);
-  }
-
-  // The local time `secondsFromStart` seconds after the start (same day).
-  platform::CalendarTime timeAt(int64_t secondsFromStart) const {
-    platform::CalendarTime time = start_;
-    int64_t seconds = ((time.hour * 60 + time.minute) * 60 + time.second) + secondsFromStart;
-    time.hour = static_cast<int>(seconds / 3600);
-    time.minute = static_cast<int>(seconds / 60 % 60);
-    time.second = static_cast<int>(seconds % 60);
-    return time;
-  }
-  int64_t elapsedSeconds() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return elapsedMs_ / 1000;
-  }
-
-  void onPause(PauseHook hook) {
-    std::lock_guard<std::mutex> hold(lock_);
-    hook_ = std::move(hook);
-  }
-  void sleepRealTimeAtPauses(std::chrono::milliseconds sleep) { realSleep_ = sleep; }
-
-  std::vector<int64_t> pauses() const {
-    std::lock_guard<std::mutex> hold(lock_);
-    return pauses_;
-  }
-  size_t pauseCount(int64_t milliseconds) const {
-    std::lock_guard<std::mutex> hold(lock_);
-    size_t count = 0;
-    for (int64_t pause : pauses_)
-      count += pause == milliseconds ? 1 : 0;
-    return count;
-  }
-
- private:
-  const platform::CalendarTime start_;
-  mutable std::mutex lock_;
-  int64_t elapsedMs_ = 0;
-  std::vector<int64_t> pauses_;
-  PauseHook hook_;
-  std::chrono::milliseconds realSleep_{0};
-};
 
 inline constexpr std::string_view kAppId = "102030";
 inline constexpr std::string_view kGroup = "123456";
@@ -107,7 +33,7 @@ inline constexpr std::string_view kOpenid = "GROUPOPENID1";
 inline constexpr std::string_view kClickMsgId = "click-msg-7";
 inline constexpr std::string_view kClickEventId = "click-event-7";
 
-// The fixture: a data folder "data" inside a scratch folder, the fake clock
+// The fixture: a data folder "data" inside a scratch folder, the test clock
 // installed, a simulated host of the chosen kind.
 class RelayFixture : public ::testing::Test {
  protected:
@@ -179,15 +105,7 @@ class RelayFixture : public ::testing::Test {
   }
 
   // The fields of every host request with call number `number`.
-  std::vector<std::vector<std::string>> callsOf(int number) const {
-    std::vector<std::vector<std::string>> calls;
-    for (const std::string& request : host_.requests()) {
-      std::vector<std::string> fields = vantor::testing::splitRequest(request, separator());
-      if (!fields.empty() && fields[0] == std::to_string(number))
-        calls.push_back(std::move(fields));
-    }
-    return calls;
-  }
+  std::vector<std::vector<std::string>> callsOf(int number) const { return host_.callsOf(number); }
   // The texts of the host's log calls (call 1), in order.
   std::vector<std::string> logLines() const {
     std::vector<std::string> lines;
@@ -201,7 +119,7 @@ class RelayFixture : public ::testing::Test {
   host::HostKind kind_;
   vantor::testing::ScratchDirectory scratch_;
   std::string directory_;
-  FakeClock clock_;
+  TestClock clock_{{2026, 12, 27, 10, 0, 0, 0}, TestClock::Flow::kAdvancesAtPauses};
   vantor::testing::SimulatedHost host_;
 };
 

@@ -8,24 +8,14 @@
 
 #include "core/plugin_config.h"
 #include "core_fixture.h"
+#include "support/wait_for.h"
 #include "support/websocket_test_server.h"
 
 namespace vantor::core {
 namespace {
 
 using testing::CoreFixture;
-
-// Polls `condition` for up to 10 s.
-template <typename Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 1000; ++i) {
-    if (condition()) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
+using vantor::testing::waitFor;
 
 class RelayLinkTest : public CoreFixture {
  protected:
@@ -44,7 +34,7 @@ class RelayLinkTest : public CoreFixture {
       ASSERT_TRUE(
           requestPool().postTask(&RelayLinkTest::block, reinterpret_cast<std::uintptr_t>(&gate_)));
     }
-    ASSERT_TRUE(eventually([&] { return requestPool().getBusyThreads() == workers; }));
+    ASSERT_TRUE(waitFor([&] { return requestPool().getBusyThreads() == workers; }));
   }
 
   void release() {
@@ -84,7 +74,7 @@ TEST_F(RelayBudgetTest, TextsBeyondTheBudgetAreDroppedAndCountedInOneLine) {
             std::vector<std::string>{std::string(kRelayQueueFull) + "1"});
 
   release();
-  EXPECT_TRUE(eventually([] { return requestPool().isPoolIdle(); }));
+  EXPECT_TRUE(waitFor([] { return requestPool().isPoolIdle(); }));
   EXPECT_EQ(relayQueuedBytes(), 0);
 }
 
@@ -96,7 +86,7 @@ TEST_F(RelayLinkTest, QueuedTextsThatACloseDropsLeaveTheBudget) {
   // The close drops what is queued once the running task has returned.
   std::thread closer([] { requestPool().closePool(services::ThreadPool::kDropQueuedAndWait); });
   EXPECT_TRUE(
-      eventually([] { return requestPool().getPoolState() == services::ThreadPool::kClosing; }));
+      waitFor([] { return requestPool().getPoolState() == services::ThreadPool::kClosing; }));
   release();
   closer.join();
   EXPECT_EQ(relayQueuedBytes(), 0);
@@ -115,8 +105,8 @@ TEST_F(RelayLinkTest, ReceivedRequestsRunOnTheRequestPool) {
   vantor::testing::WebSocketTestServer server;
   ASSERT_TRUE(relayClient().connect(server.address("/"), true, nullptr));
   server.sendText(R"({"AppID":"102030","code":"7","Group":"5001"})");
-  EXPECT_TRUE(eventually([&] { return readDataFile("记录.txt") == "[102030]\r\n"; }));
-  EXPECT_TRUE(eventually([&] { return !logLinesStartingWith("重新绑定->5001").empty(); }));
+  EXPECT_TRUE(waitFor([&] { return readDataFile("记录.txt") == "[102030]\r\n"; }));
+  EXPECT_TRUE(waitFor([&] { return !logLinesStartingWith("重新绑定->5001").empty(); }));
 }
 
 TEST_F(RelayLinkTest, AMessageThatFindsNoIdleWorkerRaisesTheMaximum) {
@@ -125,7 +115,7 @@ TEST_F(RelayLinkTest, AMessageThatFindsNoIdleWorkerRaisesTheMaximum) {
   vantor::testing::WebSocketTestServer server;
   ASSERT_TRUE(relayClient().connect(server.address("/"), true, nullptr));
   server.sendText("{}");
-  EXPECT_TRUE(eventually([] { return requestPool().getMaxThreads() >= 2; }));
+  EXPECT_TRUE(waitFor([] { return requestPool().getMaxThreads() >= 2; }));
 }
 
 TEST_F(RelayLinkTest, ADroppedLinkIsLogged) {
@@ -133,7 +123,7 @@ TEST_F(RelayLinkTest, ADroppedLinkIsLogged) {
   vantor::testing::WebSocketTestServer server;
   ASSERT_TRUE(relayClient().connect(server.address("/"), true, nullptr));
   server.dropClient();
-  EXPECT_TRUE(eventually([&] { return !logLinesStartingWith(kRelayDisconnected).empty(); }));
+  EXPECT_TRUE(waitFor([&] { return !logLinesStartingWith(kRelayDisconnected).empty(); }));
   EXPECT_EQ(logLines(), std::vector<std::string>{std::string(kRelayDisconnected)});
 }
 

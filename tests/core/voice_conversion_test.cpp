@@ -18,6 +18,7 @@ namespace {
 using testing::amrVoice;
 using testing::silkVoice;
 using testing::VoiceFixture;
+using vantor::testing::withSlashes;
 
 struct FormatCase {
   std::string bytes;
@@ -86,17 +87,6 @@ class VoiceConversionTest : public VoiceFixture {
   std::string convert(const std::string& path) { return convertVoiceToMp3(path, runDirectory_); }
 };
 
-#ifndef _WIN32
-std::string slashes(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') {
-      c = '/';
-    }
-  }
-  return path;
-}
-#endif
-
 struct ToolCase {
   bool ffmpeg;
   bool decoder;
@@ -160,12 +150,12 @@ TEST_F(VoiceConversionTest, SilkIsDecodedAndEncodedToMp3) {
 #else
     // Natively the same pieces as arguments, each read as a path.
     ASSERT_EQ(line.size(), 3u);
-    const std::string folder = slashes(voiceFolder() + "\\");
+    const std::string folder = withSlashes(voiceFolder() + "\\");
     ASSERT_TRUE(line[2].starts_with(folder)) << line[2];
     const int32_t n = std::stoi(line[2].substr(folder.size()));
-    EXPECT_EQ(line,
-              (std::vector<std::string>{"main/silk_v3_decoder", slashes(path),
-                                        slashes(voiceWorkBase(voiceFolder(), n, path) + ".pcm")}));
+    EXPECT_EQ(line, (std::vector<std::string>{
+                        "main/silk_v3_decoder", withSlashes(path),
+                        withSlashes(voiceWorkBase(voiceFolder(), n, path) + ".pcm")}));
     EXPECT_EQ(platform::pathIdentity(record_.folder()), platform::pathIdentity(runDirectory_));
 #endif
   }
@@ -219,7 +209,7 @@ class RecordedFfmpegTest : public VoiceConversionTest {
 #ifdef _WIN32
     const std::string folder = voiceFolder() + "\\";
 #else
-    const std::string folder = slashes(voiceFolder() + "\\");
+    const std::string folder = withSlashes(voiceFolder() + "\\");
 #endif
     const size_t at = text.rfind(folder);
     return at == std::string::npos ? -1 : std::stoi(text.substr(at + folder.size()));
@@ -233,7 +223,7 @@ class RecordedFfmpegTest : public VoiceConversionTest {
     std::vector<std::string> pieces;
     for (const std::u16string& piece :
          platform::splitCommandLine(platform::codePageToUtf16(expected))) {
-      pieces.push_back(slashes(platform::utf16ToCodePage(piece)));
+      pieces.push_back(withSlashes(platform::utf16ToCodePage(piece)));
     }
     return pieces;
 #endif

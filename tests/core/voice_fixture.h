@@ -93,10 +93,8 @@ class VoiceFixture : public ::testing::Test {
   // The texts of every log call the host received, in order.
   std::vector<std::string> logs() const {
     std::vector<std::string> texts;
-    const std::string_view separator = separator_();
-    for (const std::string& request : host_.requests()) {
-      const std::vector<std::string> fields = vantor::testing::splitRequest(request, separator);
-      if (fields[0] == "1" && fields.size() > 2) {
+    for (const std::vector<std::string>& fields : host_.callsOf(1)) {
+      if (fields.size() > 2) {
         texts.push_back(fields[2]);
       }
     }
@@ -104,16 +102,7 @@ class VoiceFixture : public ::testing::Test {
   }
 
   // The fields of every request of call `number`.
-  std::vector<std::vector<std::string>> calls(int number) const {
-    std::vector<std::vector<std::string>> found;
-    for (const std::string& request : host_.requests()) {
-      std::vector<std::string> fields = vantor::testing::splitRequest(request, separator_());
-      if (fields[0] == std::to_string(number)) {
-        found.push_back(std::move(fields));
-      }
-    }
-    return found;
-  }
+  std::vector<std::vector<std::string>> calls(int number) const { return host_.callsOf(number); }
 
   void setToolTimeLimit(int seconds) const {
     ASSERT_TRUE(platform::IniFile(dataDirectory_ + "配置.ini")
@@ -122,10 +111,6 @@ class VoiceFixture : public ::testing::Test {
 
   // The work folder, as the conversion names it.
   std::string voiceFolder() const { return dataDirectory_ + "\\voice"; }
-
-  std::string_view separator_() const {
-    return kind_ == host::HostKind::kCz ? host::kCzSeparator : host::kBeeSeparator;
-  }
 
   vantor::testing::ScratchDirectory scratch_;
   const std::string dataDirectory_ = scratch_.join("plugin data\\Qd·Vantor·后端\\");

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/core_clock.h"
 #include "core/group_binding_file.h"
 #include "platform/files.h"
 #include "services/time_stamp.h"
 #include "support/http_test_server.h"
+#include "test_clock.h"
 #include "voice_fixture.h"
 
 namespace vantor::core {
@@ -24,33 +24,14 @@ using testing::amrVoice;
 using testing::isMp3;
 using testing::VoiceFixture;
 
-// Runs the core's pauses at once and notes them between the host's requests.
-class NotingClock : public CoreClock {
- public:
-  explicit NotingClock(vantor::testing::SimulatedHost& host) : host_(host) {}
-  platform::CalendarTime localNow() override { return {}; }
-  void pause(int64_t milliseconds) override {
-    std::lock_guard<std::mutex> hold(lock_);
-    pauses_.push_back({milliseconds, host_.callCount()});
-  }
-  // Each pause with the number of host requests made before it.
-  std::vector<std::pair<int64_t, size_t>> pauses() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return pauses_;
-  }
-
- private:
-  vantor::testing::SimulatedHost& host_;
-  std::mutex lock_;
-  std::vector<std::pair<int64_t, size_t>> pauses_;
-};
-
 class VoiceSendTest : public VoiceFixture {
  protected:
   explicit VoiceSendTest(host::HostKind kind = host::HostKind::kBee) : VoiceFixture(kind) {
-    setCoreClock(&clock_);
+    clock_.onPause([this](int64_t, size_t) {
+      std::lock_guard<std::mutex> hold(requestsLock_);
+      requestsBeforePause_.push_back(host_.callCount());
+    });
   }
-  ~VoiceSendTest() override { setCoreClock(nullptr); }
 
   // A request for relay group `group` whose voice the server gives at `target`.
   json::ScriptJson request(std::string_view group, std::string_view audioUrl) {
@@ -71,7 +52,12 @@ class VoiceSendTest : public VoiceFixture {
   std::string cacheFolder() const { return dataDirectory_ + "\\缓存"; }
 
   vantor::testing::HttpTestServer server_;
-  NotingClock clock_{host_};
+  testing::TestClock clock_{{2025, 6, 8, 10, 5, 3, 0}};
+  testing::ScopedCoreClock installed_{clock_};
+  // For each pause, how many host requests were made before it (read once the
+  // sends have returned).
+  std::mutex requestsLock_;
+  std::vector<size_t> requestsBeforePause_;
   const GroupBindingFile bindings_{dataDirectory_};
 };
 
@@ -134,9 +120,9 @@ TEST_F(VoiceSendTest, AFailedSendIsLoggedThenResentAfterThePause) {
   EXPECT_EQ(texts.back(), "发送语音消息失败!正在补发~\r\nROBOT1.");
   // Log, then pause: the pause comes after the failure line's request.
   const std::vector<std::string> requests = host_.requests();
-  ASSERT_EQ(clock_.pauses().size(), 1u);
-  EXPECT_EQ(clock_.pauses()[0].first, 400);
-  const size_t before = clock_.pauses()[0].second;
+  ASSERT_EQ(clock_.pauses(), std::vector<int64_t>{400});
+  ASSERT_EQ(requestsBeforePause_.size(), 1u);
+  const size_t before = requestsBeforePause_[0];
   ASSERT_GE(before, 2u);
   EXPECT_TRUE(requests[before - 1].starts_with("1" + std::string(host::kBeeSeparator)));
   EXPECT_TRUE(requests[before].starts_with("36"));

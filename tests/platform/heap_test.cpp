@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vantor::platform {
@@ -24,18 +28,52 @@ TEST(HeapTest, HugeRequestGivesNull) {
   EXPECT_EQ(heapAllocate(static_cast<size_t>(-1) / 2), nullptr);
 }
 
+// Threads allocating and freeing at once each get zero-filled blocks of their
+// own: a block another thread still holds, or a block handed out twice, shows
+// as a byte that is not zero or not the holder's mark.
 TEST(HeapTest, ThreadSafe) {
+  constexpr int kThreads = 4;
+  constexpr size_t kHeld = 8;
+  std::atomic<int> nullBlocks{0};
+  std::atomic<int> dirtyBlocks{0};
+  std::atomic<int> overwrittenBlocks{0};
   std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([] {
-      for (int i = 0; i < 1000; ++i) {
-        heapFree(heapAllocate(static_cast<size_t>(i)));
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, mark = static_cast<unsigned char>(t + 1)] {
+      std::vector<std::pair<unsigned char*, size_t>> held;
+      for (size_t i = 0; i < 1000; ++i) {
+        const size_t size = 1 + i % 300;
+        auto* block = static_cast<unsigned char*>(heapAllocate(size));
+        if (block == nullptr) {
+          ++nullBlocks;
+          continue;
+        }
+        if (std::any_of(block, block + size, [](unsigned char b) { return b != 0; })) {
+          ++dirtyBlocks;
+        }
+        std::memset(block, mark, size);
+        held.emplace_back(block, size);
+        if (held.size() == kHeld) {
+          for (const auto& [kept, keptSize] : held) {
+            if (std::any_of(kept, kept + keptSize, [&](unsigned char b) { return b != mark; })) {
+              ++overwrittenBlocks;
+            }
+            heapFree(kept);
+          }
+          held.clear();
+        }
+      }
+      for (const auto& [kept, keptSize] : held) {
+        heapFree(kept);
       }
     });
   }
   for (auto& thread : threads) {
     thread.join();
   }
+  EXPECT_EQ(nullBlocks, 0);
+  EXPECT_EQ(dirtyBlocks, 0);
+  EXPECT_EQ(overwrittenBlocks, 0);
 }
 
 }  // namespace

@@ -7,19 +7,20 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "support/files_scratch.h"
 #include "support/voice_tools.h"
+#include "support/wait_for.h"
 
 namespace vantor::platform {
 namespace {
 
 using testing::ScratchDirectory;
 using testing::ToolRecord;
+using testing::withSlashes;
 
 struct SplitCase {
   std::u16string line;
@@ -71,17 +72,6 @@ class ProcessTest : public ::testing::Test {
   const std::string double_ = testing::voiceToolsRunDirectory() + "\\main\\silk_v3_decoder.exe";
   ToolRecord record_{"SILK_DOUBLE_RECORD", scratch_.join("record.txt")};
 };
-
-#ifndef _WIN32
-std::string withSlashes(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') {
-      c = '/';
-    }
-  }
-  return path;
-}
-#endif
 
 TEST_F(ProcessTest, TheProgramGetsTheCommandLineAndRunsInTheWorkingFolder) {
   const ProgramResult result = runDouble("#!SILK_V3\x01\x02\x03\x04", std::chrono::seconds(60));
@@ -136,30 +126,25 @@ TEST_F(ProcessTest, AProgramThatNeverEndsIsKilledAtTheTimeLimit) {
   EXPECT_TRUE(removeFile(input_));
 }
 
-// True once the process that holds `file` has ended, within a few seconds.
-bool holderEnds(const std::string& file) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+// Success once the process that holds `file` has ended, within a few seconds.
+::testing::AssertionResult holderEnds(const std::string& file) {
+  constexpr std::chrono::seconds kBound{5};
 #ifdef _WIN32
   // The holder keeps the file open, shared with nobody, while it runs.
-  while (!removeFile(file)) {
+  return testing::waitFor([&] { return removeFile(file); }, kBound);
 #else
   const std::string pid = readFileBytes(file);
   if (pid.empty()) {
-    return false;
+    return ::testing::AssertionFailure() << "no process id in " << file;
   }
-  const auto running = [&pid] {
-    std::string stat;
-    return readFileBytes("/proc/" + pid + "/stat", &stat) &&
-           stat.find(") Z") == std::string::npos && stat.find(") X") == std::string::npos;
-  };
-  while (running()) {
+  return testing::waitFor(
+      [&pid] {
+        std::string stat;
+        return !readFileBytes("/proc/" + pid + "/stat", &stat) ||
+               stat.find(") Z") != std::string::npos || stat.find(") X") != std::string::npos;
+      },
+      kBound);
 #endif
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 struct ChildCase {

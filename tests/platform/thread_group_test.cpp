@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/wait_for.h"
+
 namespace vantor::platform {
 namespace {
 
@@ -53,9 +55,7 @@ TEST(ThreadGroup, JoinAllOnAMemberWaitsForTheOthers) {
       sawSleeperEnded = sleeperEnded.load();
       joinerDone = true;
     }));
-    while (!joinerDone) {
-      std::this_thread::yield();
-    }
+    ASSERT_TRUE(vantor::testing::waitFor([&] { return joinerDone.load(); }));
   }  // the joiner let go of itself, so destroying the group does not wait on it
   EXPECT_TRUE(sawSleeperEnded);
 }

@@ -364,9 +364,8 @@ TEST(WebSocketClientFailureTest, CloseEndsABlockingConnect) {
   bool connected = true;
   std::string reason;
   std::thread connecting([&] { connected = client.connect(silent.address(), true, &reason); });
-  while (client.getConnectStatus() != kWebSocketConnecting)
-    std::this_thread::yield();
-  std::this_thread::sleep_for(50ms);  // let the attempt reach the handshake
+  // The server has the connection, so the attempt is in its handshake.
+  EXPECT_TRUE(silent.waitForConnections(1));
   EXPECT_EQ(client.getConnectStatus(), kWebSocketConnecting);
   auto before = std::chrono::steady_clock::now();
   client.close();

@@ -14,6 +14,7 @@
 
 #include "platform/websocket_client.h"
 #include "support/tls_front.h"
+#include "support/wait_for.h"
 #include "support/websocket_test_server.h"
 
 namespace vantor::platform {
@@ -80,9 +81,7 @@ TEST_F(WebSocketClientWin32TlsTest, ConnectsToATrustedServerAndCarriesTextsBothW
   EXPECT_TRUE(client.sendTextTo("心跳"));
   EXPECT_EQ(server_->nextMessage(), utf8(u8"心跳"));
   server_->sendText(utf8(u8"{\"code\":\"7\",\"Group\":\"群\"}"));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!arrived && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(testing::waitFor([&] { return arrived.load(); }));
   {
     std::lock_guard guard(lock);
     EXPECT_EQ(received, "{\"code\":\"7\",\"Group\":\"群\"}");  // GBK

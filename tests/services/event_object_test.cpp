@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "support/wait_for.h"
+
 namespace vantor::services {
 namespace {
 
@@ -97,9 +99,12 @@ TEST(EventObject, PulseReleasesWaiterAndLeavesEventUnsignalled) {
       released = true;
     });
     // A pulse only releases a thread already waiting; repeat until it is.
-    while (!released) {
+    EXPECT_TRUE(vantor::testing::waitFor([&] {
       event.pulseEvent();
-      std::this_thread::yield();
+      return released.load();
+    })) << manualReset;
+    if (!released) {
+      event.setEvent();  // lets the waiter go, so that the test ends
     }
     waiter.join();
     EXPECT_FALSE(event.waitEvent(0)) << manualReset;

@@ -6,9 +6,12 @@
 
 #include "platform/thread_id.h"
 #include "services/thread_routines.h"
+#include "support/wait_for.h"
 
 namespace vantor::services {
 namespace {
+
+using vantor::testing::waitFor;
 
 std::atomic<bool> releaseRoutine{false};
 std::atomic<uint32_t> routineThreadId{0};
@@ -17,9 +20,7 @@ std::atomic<uintptr_t> routineParameter{0};
 void waitingRoutine(uintptr_t parameter) {
   routineParameter = parameter;
   routineThreadId = platform::currentThreadId();
-  while (!releaseRoutine.load()) {
-    std::this_thread::yield();
-  }
+  EXPECT_TRUE(waitFor([] { return releaseRoutine.load(); })) << "the routine was never released";
 }
 
 void throwingRoutine(uintptr_t) {
@@ -30,9 +31,7 @@ ThreadHandle selfReleasingHandle;
 std::atomic<bool> handleReleased{false};
 
 void selfReleasingRoutine(uintptr_t) {
-  while (!releaseRoutine.load()) {
-    std::this_thread::yield();
-  }
+  EXPECT_TRUE(waitFor([] { return releaseRoutine.load(); })) << "the routine was never released";
   selfReleasingHandle = ThreadHandle();
   handleReleased = true;
 }
@@ -46,9 +45,7 @@ TEST(ThreadRoutinesTest, RunningThenEnded) {
   EXPECT_NE(id, 0u);
   EXPECT_NE(id, platform::currentThreadId());
   releaseRoutine = true;
-  while (isThreadRunning(handle) == 1) {
-    std::this_thread::yield();
-  }
+  ASSERT_TRUE(waitFor([&] { return isThreadRunning(handle) != 1; }));
   EXPECT_EQ(isThreadRunning(handle), 0);
   EXPECT_EQ(routineParameter.load(), 42u);
   EXPECT_EQ(routineThreadId.load(), id);
@@ -92,9 +89,7 @@ TEST(ThreadRoutinesTest, RoutineMayDropItsOwnHandle) {
   handleReleased = false;
   selfReleasingHandle = startThread(selfReleasingRoutine);
   releaseRoutine = true;
-  while (!handleReleased.load()) {
-    std::this_thread::yield();
-  }
+  ASSERT_TRUE(waitFor([] { return handleReleased.load(); }));
   EXPECT_EQ(isThreadRunning(selfReleasingHandle), -1);
 }
 

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 
 #include "services/thread_pool.h"
 #include "support/thread_start_probe.h"
+#include "support/wait_for.h"
 
 namespace vantor::services {
 namespace {
@@ -28,16 +30,17 @@ void recordStack(uintptr_t board, uintptr_t) {
   boardOf(board).seen = vantor::testing::currentStackReservation();
 }
 
+// The reservation the task saw; 0 when it has not run within the bound.
 size_t awaitSeen(const StackBoard& board) {
-  while (board.seen.load() == 0) {
-    std::this_thread::yield();
-  }
+  EXPECT_TRUE(vantor::testing::waitFor([&] { return board.seen.load() != 0; }))
+      << "the task never ran";
   return board.seen.load();
 }
 
 void recordStackAndHold(uintptr_t board, uintptr_t) {
   recordStack(board, 0);
-  boardOf(board).released.wait();
+  // Bounded, so that a test failing before the release still ends.
+  boardOf(board).released.wait_for(std::chrono::seconds(60));
 }
 
 TEST(ThreadPoolStack, WorkersStartedAfterSetStackSizeUseTheNewSize) {

@@ -10,9 +10,12 @@
 #include <thread>
 
 #include "platform/heap.h"
+#include "support/wait_for.h"
 
 namespace vantor::services {
 namespace {
+
+using vantor::testing::waitFor;
 
 // A door that tasks wait at until the test opens it.
 class Gate {
@@ -22,9 +25,13 @@ class Gate {
     open_ = true;
     opened_.notify_all();
   }
+  // Waits for the test to open the door. Bounded, and generously: a test
+  // that fails before it opens still lets its tasks end, so that destroying
+  // its pool does not hang.
   void pass() {
     std::unique_lock lock(mutex_);
-    opened_.wait(lock, [this] { return open_; });
+    EXPECT_TRUE(opened_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; }))
+        << "the gate was never opened";
   }
 
  private:
@@ -32,13 +39,6 @@ class Gate {
   std::condition_variable opened_;
   bool open_ = false;
 };
-
-template <typename Condition>
-void waitUntil(Condition condition) {
-  while (!condition()) {
-    std::this_thread::yield();
-  }
-}
 
 // What the tasks of one test touch; handed to them as their first argument.
 struct Board {
@@ -73,13 +73,13 @@ void countClose(uintptr_t board) {
 }
 
 // A pool with one busy worker and `queued` tasks behind it, closed by the test.
-class ClosingPool : public testing::Test {
+class ClosingPool : public ::testing::Test {
  protected:
   void startWithQueue(int queued) {
     pool_.setPoolCallbacks(std::nullopt, countClose, std::nullopt, argumentOf(board_));
     ASSERT_TRUE(pool_.createPool(1, 1));
     ASSERT_TRUE(pool_.postTask(blockingTask, argumentOf(board_)));
-    waitUntil([&] { return board_.started == 1; });
+    ASSERT_TRUE(waitFor([&] { return board_.started == 1; }));
     for (int i = 0; i < queued; ++i) {
       ASSERT_TRUE(pool_.postTask(countingTask, argumentOf(board_), 0, countDrop));
     }
@@ -91,7 +91,7 @@ class ClosingPool : public testing::Test {
   bool closeWaiting(int mode) {
     bool result = false;
     std::thread closer([&] { result = pool_.closePool(mode); });
-    waitUntil([&] { return pool_.getPoolState() == ThreadPool::kClosing; });
+    EXPECT_TRUE(waitFor([&] { return pool_.getPoolState() == ThreadPool::kClosing; }));
     board_.gate.open();
     closer.join();
     return result;
@@ -213,7 +213,7 @@ TEST_F(ClosingPool, ModesTwoAndThreeReturnAtOnceAndTheLastWorkerFinishes) {
     pool.setPoolCallbacks(std::nullopt, countClose, std::nullopt, argumentOf(board));
     ASSERT_TRUE(pool.createPool(1, 1));
     ASSERT_TRUE(pool.postTask(blockingTask, argumentOf(board)));
-    waitUntil([&] { return board.started == 1; });
+    ASSERT_TRUE(waitFor([&] { return board.started == 1; }));
     for (int i = 0; i < 4; ++i) {
       ASSERT_TRUE(pool.postTask(countingTask, argumentOf(board), 0, countDrop));
     }
@@ -227,7 +227,7 @@ TEST_F(ClosingPool, ModesTwoAndThreeReturnAtOnceAndTheLastWorkerFinishes) {
     EXPECT_EQ(pool.getQueuedTasks(), queued);
     EXPECT_EQ(board.closed, 0);
     board.gate.open();
-    waitUntil([&] { return pool.getPoolState() == ThreadPool::kStopped; });
+    ASSERT_TRUE(waitFor([&] { return pool.getPoolState() == ThreadPool::kStopped; }));
     EXPECT_EQ(board.closed, 1) << c.mode;
     EXPECT_EQ(board.ran, c.ran) << c.mode;
     EXPECT_EQ(board.dropped, c.dropped) << c.mode;
@@ -239,7 +239,7 @@ TEST(ThreadPool, DroppedTasksReleaseTheirBlocks) {
   ThreadPool pool;
   ASSERT_TRUE(pool.createPool(1, 1));
   ASSERT_TRUE(pool.postTask(blockingTask, argumentOf(board)));
-  waitUntil([&] { return board.started == 1; });
+  ASSERT_TRUE(waitFor([&] { return board.started == 1; }));
   auto release = [](uintptr_t block, uintptr_t) {
     platform::heapFree(reinterpret_cast<void*>(block));
   };
@@ -250,7 +250,7 @@ TEST(ThreadPool, DroppedTasksReleaseTheirBlocks) {
   }
   ASSERT_TRUE(pool.closePool(2));
   board.gate.open();
-  waitUntil([&] { return pool.getPoolState() == ThreadPool::kStopped; });
+  ASSERT_TRUE(waitFor([&] { return pool.getPoolState() == ThreadPool::kStopped; }));
   // The leak checker of the native build fails the run if any block was kept.
 }
 
@@ -268,7 +268,7 @@ TEST(ThreadPool, CloseFromOwnWorkerIsRefusedUnlessItDoesNotWait) {
         c.nonWaitingClose = c.pool.closePool(2) ? 1 : 0;
       },
       reinterpret_cast<uintptr_t>(&context)));
-  waitUntil([&] { return context.pool.getPoolState() == ThreadPool::kStopped; });
+  ASSERT_TRUE(waitFor([&] { return context.pool.getPoolState() == ThreadPool::kStopped; }));
   EXPECT_EQ(context.waitingClose, 0);
   EXPECT_EQ(context.nonWaitingClose, 1);
 }
@@ -298,17 +298,17 @@ TEST(ThreadPool, DestroyedFromItsOwnWorkerFinishesSafely) {
   pool->setPoolCallbacks(std::nullopt, countClose, std::nullopt, argumentOf(board));
   ASSERT_TRUE(pool->createPool(3));
   ASSERT_TRUE(pool->postTask(blockingTask, argumentOf(board)));
-  waitUntil([&] { return board.started == 1; });
+  ASSERT_TRUE(waitFor([&] { return board.started == 1; }));
   ASSERT_TRUE(pool->postTask(
       [](uintptr_t target, uintptr_t) { delete reinterpret_cast<ThreadPool*>(target); },
       reinterpret_cast<uintptr_t>(pool)));
   // The running task outlives the pool object; the state outlives both.
   board.gate.open();
-  waitUntil([&] { return board.closed == 1; });
+  ASSERT_TRUE(waitFor([&] { return board.closed == 1; }));
   EXPECT_EQ(board.finished, 1);
   // Nobody is left to wait for the workers; the test does, so that none of
   // them is still running when the process exits.
-  waitUntil([] { return endedWorkerThreads == 3; });
+  ASSERT_TRUE(waitFor([] { return endedWorkerThreads == 3; }));
 }
 
 TEST(ThreadPool, DestroyWaitsForTheRunningTask) {
@@ -319,7 +319,7 @@ TEST(ThreadPool, DestroyWaitsForTheRunningTask) {
     ASSERT_TRUE(pool.createPool(1, 1));
     ASSERT_TRUE(pool.postTask(blockingTask, argumentOf(board)));
     ASSERT_TRUE(pool.postTask(countingTask, argumentOf(board), 0, countDrop));
-    waitUntil([&] { return board.started == 1; });
+    ASSERT_TRUE(waitFor([&] { return board.started == 1; }));
     opener = std::thread([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       board.gate.open();
@@ -359,7 +359,7 @@ TEST(ThreadPool, GrowsOneWorkerAtATimeUpToItsMaximum) {
   for (int i = 0; i < 6; ++i) {
     ASSERT_TRUE(pool.postTask(blockingTask, argumentOf(board)));
   }
-  waitUntil([&] { return board.started == 4; });
+  ASSERT_TRUE(waitFor([&] { return board.started == 4; }));
   EXPECT_EQ(pool.getLiveThreads(), 4);
   EXPECT_EQ(pool.getBusyThreads(), 4);
   EXPECT_EQ(pool.getQueuedTasks(), 2);
@@ -370,9 +370,9 @@ TEST(ThreadPool, GrowsOneWorkerAtATimeUpToItsMaximum) {
   EXPECT_FALSE(pool.getSpareCapacity(count));
   EXPECT_EQ(count, 0);
   board.gate.open();
-  waitUntil([&] { return board.finished == 6; });
+  ASSERT_TRUE(waitFor([&] { return board.finished == 6; }));
   // Extra workers leave after their idle time-out; core workers stay.
-  waitUntil([&] { return pool.getLiveThreads() == 2; });
+  ASSERT_TRUE(waitFor([&] { return pool.getLiveThreads() == 2; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(pool.getLiveThreads(), 2);
   EXPECT_TRUE(pool.isPoolIdle());
@@ -385,7 +385,7 @@ TEST(ThreadPool, GrowsUntilBusyAndQueuedNoLongerExceedTheWorkers) {
   for (int i = 0; i < 13; ++i) {
     ASSERT_TRUE(pool.postTask(blockingTask, argumentOf(board)));
   }
-  waitUntil([&] { return board.started == 13; });
+  ASSERT_TRUE(waitFor([&] { return board.started == 13; }));
   EXPECT_GE(pool.getLiveThreads(), 13);
   EXPECT_LE(pool.getLiveThreads(), 20);
   int spare = 0;
@@ -422,7 +422,8 @@ TEST(ThreadPool, GrowthOnEveryBusyMessageStopsAtTheCeiling) {
       ++refusals;
     }
     ASSERT_TRUE(pool.postTask(blockingTask, argumentOf(board)));
-    waitUntil([&] { return board.started == std::min(message + 1, pool.getMaxThreads()); });
+    ASSERT_TRUE(
+        waitFor([&] { return board.started == std::min(message + 1, pool.getMaxThreads()); }));
   }
   EXPECT_EQ(pool.getMaxThreads(), 4);
   EXPECT_EQ(pool.getLiveThreads(), 4);
@@ -439,11 +440,12 @@ TEST(ThreadPool, PausedPoolHoldsTasksUntilResumed) {
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(pool.postTask(countingTask, argumentOf(board)));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Every finished task sets the task-done event: it stays unset while paused.
+  EXPECT_FALSE(pool.waitTaskDone(50));
   EXPECT_EQ(board.ran, 0);
   ASSERT_TRUE(pool.resumePool());
   EXPECT_TRUE(pool.waitUntilResumed(0));
-  waitUntil([&] { return board.ran == 3; });
+  ASSERT_TRUE(waitFor([&] { return board.ran == 3; }));
 }
 
 TEST(ThreadPool, CloseReleasesAPausedPool) {
@@ -511,7 +513,7 @@ TEST(ThreadPool, ThreadCallbacksRunOnEveryWorker) {
                           [](uintptr_t c) { ++reinterpret_cast<Counts*>(c)->exited; }, std::nullopt,
                           countsArgument, countsArgument);
   ASSERT_TRUE(pool.createPool(3));
-  waitUntil([&] { return counts.started == 3; });
+  ASSERT_TRUE(waitFor([&] { return counts.started == 3; }));
   // A dispatcher set on a running pool takes every later task.
   static Counts* dispatchCounts = &counts;
   pool.setThreadCallbacks(std::nullopt, std::nullopt,

@@ -128,6 +128,18 @@ std::vector<std::string> SimulatedHost::requests() const {
   return requests_;
 }
 
+std::vector<std::vector<std::string>> SimulatedHost::callsOf(int callNumber) const {
+  const std::string number = std::to_string(callNumber);
+  std::vector<std::vector<std::string>> calls;
+  for (const std::string& request : requests()) {
+    std::vector<std::string> fields = splitRequest(request, separator_);
+    if (!fields.empty() && fields[0] == number) {
+      calls.push_back(std::move(fields));
+    }
+  }
+  return calls;
+}
+
 std::string SimulatedHost::lastRequest() const {
   std::lock_guard<std::mutex> hold(lock_);
   return requests_.empty() ? std::string() : requests_.back();

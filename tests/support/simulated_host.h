@@ -67,6 +67,8 @@ class SimulatedHost {
   void observeRequests(std::function<void(std::string_view request)> observer);
 
   std::vector<std::string> requests() const;
+  // The fields of every request of call `callNumber`, oldest first.
+  std::vector<std::vector<std::string>> callsOf(int callNumber) const;
   std::string lastRequest() const;
   size_t callCount() const;
   std::vector<MediaBlock> media() const;

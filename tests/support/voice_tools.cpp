@@ -27,17 +27,20 @@ void setVariable(const std::string& name, const std::string* gbkPath) {
     unsetenv(name.c_str());
     return;
   }
-  std::string native = platform::gbkToUtf8(*gbkPath);
-  for (char& c : native) {
-    if (c == '\\') {
-      c = '/';
-    }
-  }
-  setenv(name.c_str(), native.c_str(), 1);
+  setenv(name.c_str(), withSlashes(platform::gbkToUtf8(*gbkPath)).c_str(), 1);
 #endif
 }
 
 }  // namespace
+
+std::string withSlashes(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') {
+      c = '/';
+    }
+  }
+  return path;
+}
 
 std::string voiceToolsRunDirectory() {
   return platform::runDirectory();

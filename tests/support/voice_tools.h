@@ -23,6 +23,10 @@ std::string recordingToolsRunDirectory();
 // The real ffmpeg, as the voice tools' run directory holds it.
 std::string realFfmpeg();
 
+// Returns `path` with every backslash made a slash, as the native build hands
+// a path to a program (and the doubles' records show it).
+std::string withSlashes(std::string path);
+
 // Sets the environment variable `name` to the GBK path `path` in the form the
 // build's programs read (natively UTF-8 with slashes) while it lives.
 class ScopedPathVariable {

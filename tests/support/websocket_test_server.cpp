@@ -207,6 +207,11 @@ class WebSocketTestServer::Impl {
     acceptor_.async_accept([this](error_code ec, tcp::socket socket) {
       if (ec)
         return;
+      {
+        std::lock_guard lock(mutex_);
+        ++connections_;
+        changed_.notify_all();
+      }
       if (behaviour_ == Behaviour::kSilent) {
         silent_.push_back(std::move(socket));
       } else {
@@ -299,6 +304,7 @@ class WebSocketTestServer::Impl {
   std::condition_variable changed_;
   std::shared_ptr<Session> current_;  // written on the server's thread under mutex_
   bool clientPresent_ = false;
+  int connections_ = 0;
   int handshakes_ = 0;
   std::string lastTarget_;
   std::vector<std::string> targets_;
@@ -325,6 +331,10 @@ std::string WebSocketTestServer::address(std::string_view target) const {
 
 bool WebSocketTestServer::waitForHandshakes(int count, std::chrono::milliseconds timeout) {
   return impl_->waitFor(timeout, [&] { return impl_->handshakes_ >= count; });
+}
+
+bool WebSocketTestServer::waitForConnections(int count, std::chrono::milliseconds timeout) {
+  return impl_->waitFor(timeout, [&] { return impl_->connections_ >= count; });
 }
 
 std::string WebSocketTestServer::lastTarget() const {

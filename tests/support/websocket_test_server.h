@@ -49,6 +49,9 @@ class WebSocketTestServer {
   // "ws://127.0.0.1:<port>" (or wss://) followed by `target`.
   std::string address(std::string_view target = "/") const;
 
+  // Waits until `count` TCP connections have been accepted in all (every
+  // behaviour counts them; the silent one has nothing else to show).
+  bool waitForConnections(int count, std::chrono::milliseconds timeout = kWait);
   // Waits until `count` clients have completed the handshake in all.
   bool waitForHandshakes(int count, std::chrono::milliseconds timeout = kWait);
   // The request target of the latest handshake.

@@ -4,8 +4,12 @@
 
 namespace vantor::platform {
 
-void* heapAllocate(size_t size) noexcept { return std::calloc(size == 0 ? 1 : size, 1); }
+void* heapAllocate(size_t size) noexcept {
+  return std::calloc(size == 0 ? 1 : size, 1);
+}
 
-void heapFree(void* block) noexcept { std::free(block); }
+void heapFree(void* block) noexcept {
+  std::free(block);
+}
 
 }  // namespace vantor::platform
