@@ -16,7 +16,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -34,10 +33,6 @@ namespace vantor::e2e {
 
 inline std::string flavourLabel(HostFlavour flavour) {
   return flavour == HostFlavour::kCz ? "Cz" : "Bee";
-}
-// For the names of parameterised scenarios.
-inline void PrintTo(HostFlavour flavour, std::ostream* out) {
-  *out << flavourLabel(flavour);
 }
 
 // Standard Base64 of `bytes`.

@@ -4,6 +4,7 @@
 // kind and the host ask for.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
