@@ -116,7 +116,13 @@ class RelayRoadTest : public ::testing::Test {
       GTEST_SKIP() << "this build has no plugin library";
     run_ = std::make_unique<PluginScenario>(flavour);
     ASSERT_TRUE(run_->ready());
-    ASSERT_TRUE(run_->connect());
+    if (!run_->connect()) {
+      std::string logs;
+      for (const std::string& line : host().logs())
+        logs += "\n  " + line;
+      FAIL() << "the plugin did not connect; the note service saw "
+             << run_->shareNote().requests().size() << " lookups; host log (GBK):" << logs;
+    }
     for (int number :
          onBee() ? std::vector<int>{34, 35, 36, 39, 41} : std::vector<int>{2, 3, 4, 6, 7, 36})
       host().setReply(number, std::string(kSuccess));
