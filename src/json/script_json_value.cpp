@@ -8,6 +8,7 @@ namespace {
 
 // Below this many members a linear search is faster than hashing the name.
 constexpr size_t kIndexThreshold = 32;
+constexpr size_t kInitialMembers = 8;
 
 }  // namespace
 
@@ -60,6 +61,11 @@ ScriptValue& ScriptObject::set(std::u16string&& name, ScriptValue value) {
   if (ScriptValue* existing = find(name)) {
     *existing = std::move(value);
     return *existing;
+  }
+  if (members_.empty()) {
+    // Skip the smallest steps of the vector's growth: objects of a handful
+    // of members (requests, replies) are the common case.
+    members_.reserve(kInitialMembers);
   }
   members_.push_back(ScriptMember{std::move(name), std::move(value)});
   if (index_ != nullptr) {
