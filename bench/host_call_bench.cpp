@@ -1,7 +1,7 @@
 // The cost of one numbered host call: read a 400-byte RobotKey, build the
 // request, call a routine that returns at once, copy its reply. Reports calls
 // per second, with one key for every call (the host's usual case, which the
-// per-thread cache serves) and with a different key for every call (each one
+// cache serves) and with a different key for every call (each one
 // read afresh), and the share of a call spent reading the RobotKey.
 #include <benchmark/benchmark.h>
 

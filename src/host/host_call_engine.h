@@ -1,6 +1,6 @@
 // The one engine that runs every numbered call of both hosts.
 //
-// A call reads its RobotKey (robot_key.h: remembered per thread by its text),
+// A call reads its RobotKey (robot_key.h: remembered by its text),
 // resolves the trusted `api` routine (asked anew on every call), writes
 // the fields of its table row in order (the RobotKey's keys and the caller's
 // arguments), calls the routine and returns the reply text. Nothing is done

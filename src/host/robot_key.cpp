@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
+#include <mutex>
 
 namespace vantor::host {
 namespace {
@@ -22,17 +22,24 @@ struct CacheEntry {
   std::array<char, kRobotKeyCacheEntryBytes> bytes;
 };
 
-struct ThreadCache {
-  std::array<CacheEntry, kRobotKeyCacheEntries> entries;
-  uint32_t lastHit;
-  uint32_t nextVictim;
+// The remembered texts of the process. One small table for every thread, not
+// one per thread: a thread_local table would sit in every thread's static TLS
+// (glibc takes that out of the thread's stack, and the pool's manager runs on
+// a small one), and freeing one at thread exit is not safe under MinGW, whose
+// thread_local destructors may run after the thread's TLS is gone. The lock is
+// held only to compare and copy a few hundred bytes; never while parsing.
+struct KeyCache {
+  std::mutex lock;
+  std::array<CacheEntry, kRobotKeyCacheEntries> entries{};
+  uint32_t lastHit = 0;
+  uint32_t nextVictim = 0;
 };
 
-// Plain data on purpose: the runtime frees a thread's copy with the thread and
-// no destructor runs at thread exit, where MinGW may run thread_local
-// destructors after the thread's TLS is gone (which corrupted the heap once).
-static_assert(std::is_trivially_destructible_v<ThreadCache>);
-thread_local ThreadCache threadCache;
+KeyCache& keyCache() {
+  // Never destroyed: host calls may still run while static destructors do.
+  static KeyCache* const cache = new KeyCache();
+  return *cache;
+}
 
 bool holds(const CacheEntry& entry, std::string_view text) {
   return entry.textSize == text.size() &&
@@ -48,10 +55,11 @@ void copyOut(const CacheEntry& entry, RobotKeyFields& fields) {
 }
 
 bool lookUp(std::string_view text, RobotKeyFields& fields) {
-  ThreadCache& cache = threadCache;
   if (text.empty()) {
     return false;
   }
+  KeyCache& cache = keyCache();
+  std::lock_guard<std::mutex> hold(cache.lock);
   if (holds(cache.entries[cache.lastHit], text)) {
     copyOut(cache.entries[cache.lastHit], fields);
     return true;
@@ -74,7 +82,8 @@ void remember(std::string_view text, const RobotKeyFields& fields) {
   if (text.empty() || total > kRobotKeyCacheEntryBytes) {
     return;
   }
-  ThreadCache& cache = threadCache;
+  KeyCache& cache = keyCache();
+  std::lock_guard<std::mutex> hold(cache.lock);
   const uint32_t slot = cache.nextVictim;
   cache.nextVictim = (slot + 1) % kRobotKeyCacheEntries;
   CacheEntry& entry = cache.entries[slot];

@@ -5,14 +5,15 @@
 // its text, a number member its number text as written; a missing key, a null,
 // object or array member, or a text that is not a JSON object gives the empty
 // text. The values are a pure function of the text, and a host passes the same
-// key to many calls, so each thread keeps the values of the last few texts it
+// key to many calls, so the process keeps the values of the last few texts
 // read (kRobotKeyCacheEntries, keyed by the exact bytes); a text seen again is
 // not parsed again. That changes nothing a caller can see: a text not in the
 // cache is read in one pass that keeps only these members (robot_key_reader.h),
 // or through a whole document when that pass declines it. Nothing else is
 // cached: whether the `api` routine is trusted is asked on every call.
 //
-// Thread-safe: a value; the cache is per thread and freed with its thread.
+// Thread-safe: a value; the cache is shared under a lock held only while a
+// text is compared and copied.
 #ifndef VANTOR_HOST_ROBOT_KEY_H_
 #define VANTOR_HOST_ROBOT_KEY_H_
 
@@ -24,9 +25,9 @@
 
 namespace vantor::host {
 
-// Texts each thread remembers, and the bytes one remembered text may take
+// Texts the process remembers, and the bytes one remembered text may take
 // with its five values; longer texts are read afresh every time.
-inline constexpr size_t kRobotKeyCacheEntries = 4;
+inline constexpr size_t kRobotKeyCacheEntries = 8;
 inline constexpr size_t kRobotKeyCacheEntryBytes = 1024;
 
 class RobotKey {

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <optional>
-#include <tuple>
-#include <type_traits>
 
 #include "json/script_json_library.h"
 #include "json/script_json_number.h"
@@ -44,49 +41,6 @@ Text prefixRoot(const Text& path) {
 // variable's own, such as "Group" or "卡片外显". Qualification makes any such
 // path "da." + path, whatever the value holds, so it names that member of the
 // root. Most paths are plain; short ASCII ones are held without allocating.
-// The last non-ASCII paths a thread read, with their names and whether they
-// are plain: converting and checking them costs more than reading the member.
-// Plain data on purpose: the runtime frees a thread's copy with the thread,
-// and no destructor runs at thread exit (MinGW may run those after the
-// thread's TLS is gone).
-struct CachedName {
-  uint8_t pathSize;  // 0: unused
-  uint8_t nameSize;
-  bool plain;
-  std::array<char, 30> path;
-  std::array<char16_t, 30> name;
-};
-struct NameCache {
-  std::array<CachedName, 8> entries;
-  uint32_t nextVictim;
-};
-static_assert(std::is_trivially_destructible_v<NameCache>);
-thread_local NameCache nameCache;
-
-const CachedName* findCachedName(std::string_view gbkPath) {
-  for (const CachedName& entry : nameCache.entries) {
-    if (entry.pathSize == gbkPath.size() &&
-        std::equal(gbkPath.begin(), gbkPath.end(), entry.path.begin())) {
-      return &entry;
-    }
-  }
-  return nullptr;
-}
-
-void rememberName(std::string_view gbkPath, std::u16string_view name, bool plain) {
-  if (gbkPath.size() > std::tuple_size_v<decltype(CachedName::path)> ||
-      name.size() > std::tuple_size_v<decltype(CachedName::name)>) {
-    return;
-  }
-  CachedName& entry = nameCache.entries[nameCache.nextVictim];
-  nameCache.nextVictim = (nameCache.nextVictim + 1) % nameCache.entries.size();
-  std::copy(gbkPath.begin(), gbkPath.end(), entry.path.begin());
-  std::copy(name.begin(), name.end(), entry.name.begin());
-  entry.pathSize = static_cast<uint8_t>(gbkPath.size());
-  entry.nameSize = static_cast<uint8_t>(name.size());
-  entry.plain = plain;
-}
-
 class PlainPath {
  public:
   static bool isAsciiNameStart(char c) {
@@ -111,17 +65,9 @@ class PlainPath {
       name_ = std::u16string_view(ascii_.data(), gbkPath.size());
       return true;
     }
-    if (const CachedName* cached = findCachedName(gbkPath)) {
-      // A copy: a later read on this thread may reuse the entry.
-      std::copy(cached->name.begin(), cached->name.begin() + cached->nameSize, ascii_.begin());
-      name_ = std::u16string_view(ascii_.data(), cached->nameSize);
-      return cached->plain;
-    }
     wide_ = scriptTextFromGbk(gbkPath);
     name_ = wide_;
-    const bool plain = isScriptIdentifierName(name_);
-    rememberName(gbkPath, name_, plain);
-    return plain;
+    return isScriptIdentifierName(name_);
   }
 
   std::u16string_view name() const { return name_; }
@@ -134,7 +80,7 @@ class PlainPath {
   }
 
  private:
-  std::array<char16_t, 32> ascii_;  // short names, also cached ones
+  std::array<char16_t, 32> ascii_;
   std::u16string wide_;
   std::u16string_view name_;
 };

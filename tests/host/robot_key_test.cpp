@@ -22,7 +22,7 @@ std::string describe(const RobotKeyFields& f) {
 }
 
 // The direct reader either declines or gives what the document gives; so does
-// RobotKey, read twice (the second time from the thread's cache).
+// RobotKey, read twice (the second time from the cache).
 void expectSameAsDocument(std::string_view text, bool* direct = nullptr) {
   const RobotKeyFields reference = readRobotKeyByDocument(text);
   RobotKeyFields fields;
@@ -220,8 +220,8 @@ TEST(RobotKeyTest, RandomTextsReadAsTheDocumentReadsThem) {
   EXPECT_GT(direct, kTexts / 20);
 }
 
-// Texts come and go in a thread's small cache: each read gives the text's
-// own values, whatever was read before it.
+// Texts come and go in the small cache: each read gives the text's own
+// values, whatever was read before it.
 TEST(RobotKeyTest, CachedTextsGiveTheirOwnValues) {
   std::vector<std::string> texts;
   for (int i = 0; i < 3 * static_cast<int>(kRobotKeyCacheEntries); ++i) {
@@ -241,8 +241,8 @@ TEST(RobotKeyTest, CachedTextsGiveTheirOwnValues) {
   }
 }
 
-// Threads each with their own cache, some sharing texts, some not; threads
-// end and new ones start, each freeing its cache at its end.
+// Threads that share some texts and not others, reading through one cache at
+// once; threads end and new ones start.
 TEST(RobotKeyTest, ThreadsReadKeysAndComeAndGo) {
   const auto keyOf = [](int thread, int i) {
     return R"({"api":")" + std::to_string(i % 3) + R"(","plugin_id":"t)" + std::to_string(thread) +

@@ -42,9 +42,9 @@ TEST(ScriptJsonTest, QualifyPathPutsTheRootInFront) {
   }
 }
 
-// Plain paths (one name) are read without a parsed path, and the names of
-// non-ASCII ones are remembered per thread: many names, read over and over in
-// changing order, read what the bracket form of the same name reads.
+// Plain paths (one name) are read without a parsed path: many names, ASCII
+// and not, read over and over in changing order, read what the bracket form
+// of the same name reads.
 TEST(ScriptJsonTest, PlainPathsReadAsTheirBracketForms) {
   const std::vector<std::string> names = {
       "卡片外显", "大标题",       "小标题",     "名字",     "值",
