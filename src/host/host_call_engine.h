@@ -1,6 +1,7 @@
 // The one engine that runs every numbered call of both hosts.
 //
-// A call reads its RobotKey afresh, resolves the trusted `api` routine, writes
+// A call reads its RobotKey (robot_key.h: remembered by its text),
+// resolves the trusted `api` routine (asked anew on every call), writes
 // the fields of its table row in order (the RobotKey's keys and the caller's
 // arguments), calls the routine and returns the reply text. Nothing is done
 // when there is no trusted routine or the arguments do not fit the row: no

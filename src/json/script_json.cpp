@@ -1,6 +1,7 @@
 #include "json/script_json.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -17,6 +18,7 @@ namespace vantor::json {
 namespace {
 
 constexpr std::string_view kRootName = "da";
+constexpr size_t kJsonTextReserve = 512;
 
 bool namesValue(const ScriptValue& root, const ScriptPath& path) {
   ScriptRead read;
@@ -35,12 +37,67 @@ Text prefixRoot(const Text& path) {
   return prefixed + path;
 }
 
+// The member name of a plain path: one identifier name other than the root
+// variable's own, such as "Group" or "卡片外显". Qualification makes any such
+// path "da." + path, whatever the value holds, so it names that member of the
+// root. Most paths are plain; short ASCII ones are held without allocating.
+class PlainPath {
+ public:
+  static bool isAsciiNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_';
+  }
+
+  // Returns whether `gbkPath` is plain.
+  bool read(std::string_view gbkPath) {
+    if (gbkPath.empty() || gbkPath == kRootName) {
+      return false;
+    }
+    const bool ascii = std::all_of(gbkPath.begin(), gbkPath.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii && gbkPath.size() <= ascii_.size()) {
+      // The ASCII identifier characters, as isIdentifierStart/Part have them.
+      if (!isAsciiNameStart(gbkPath[0]) ||
+          !std::all_of(gbkPath.begin() + 1, gbkPath.end(),
+                       [](char c) { return isAsciiNameStart(c) || (c >= '0' && c <= '9'); })) {
+        return false;
+      }
+      std::copy(gbkPath.begin(), gbkPath.end(), ascii_.begin());
+      name_ = std::u16string_view(ascii_.data(), gbkPath.size());
+      return true;
+    }
+    wide_ = scriptTextFromGbk(gbkPath);
+    name_ = wide_;
+    return isScriptIdentifierName(name_);
+  }
+
+  std::u16string_view name() const { return name_; }
+
+  ScriptPath path() const {
+    ScriptPath path;
+    path.head = kScriptRootName;
+    path.keys.emplace_back(name_);
+    return path;
+  }
+
+ private:
+  std::array<char16_t, 32> ascii_;
+  std::u16string wide_;
+  std::u16string_view name_;
+};
+
 // Qualifies and parses `gbkPath`. Returns nothing when the qualified text is
 // no member path (every use of it is an evaluation failure). `found`, when
 // given, is whether the qualified path names a value that is neither null
 // nor undefined.
 std::optional<ScriptPath> qualify(const ScriptValue& root, std::string_view gbkPath,
                                   bool* found = nullptr) {
+  if (PlainPath plain; plain.read(gbkPath)) {
+    ScriptPath path = plain.path();
+    if (found != nullptr) {
+      *found = namesValue(root, path);
+    }
+    return path;
+  }
   std::u16string text = scriptTextFromGbk(gbkPath);
   ScriptPath path;
   if (gbkPath.starts_with(kRootName) && parseScriptPath(text, path) && namesValue(root, path)) {
@@ -63,6 +120,9 @@ std::optional<ScriptPath> qualify(const ScriptValue& root, std::string_view gbkP
 
 // Qualifies `gbkPath` and reads it. Returns false on an evaluation failure.
 bool readQualified(const ScriptValue& root, std::string_view gbkPath, ScriptRead& read) {
+  if (PlainPath plain; plain.read(gbkPath)) {
+    return readScriptMember(root, plain.name(), read);
+  }
   const std::optional<ScriptPath> qualified = qualify(root, gbkPath);
   return qualified && readScriptPath(root, *qualified, read);
 }
@@ -75,14 +135,23 @@ std::u16string indexKey(int32_t index) {
 }
 
 std::string textOf(const ScriptValue& value, bool asJson) {
-  std::u16string text;
   if (asJson) {
+    std::u16string text;
+    // Most values written whole are requests of a few hundred units.
+    text.reserve(kJsonTextReserve);
     if (!writeScriptJson(value, text)) {
       return std::string();  // JSON.stringify gives no text to carry
     }
-  } else {
-    appendScriptText(value, text);
+    return scriptTextToGbk(text);
   }
+  if (value.is(ScriptValue::Kind::kString)) {
+    return scriptTextToGbk(value.string());
+  }
+  if (value.is(ScriptValue::Kind::kNumber)) {
+    return formatScriptNumber(value.number());
+  }
+  std::u16string text;
+  appendScriptText(value, text);
   return scriptTextToGbk(text);
 }
 

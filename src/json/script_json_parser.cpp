@@ -218,13 +218,12 @@ class Reader {
     ScriptObject members;
     skipBlanks();
     if (!consume(u'}')) {
-      std::u16string name;
       while (true) {
         skipBlanks();
         if (position_ >= text_.size() || text_[position_] != u'"') {
           return failUnexpected();
         }
-        name.clear();
+        std::u16string name;
         if (!readString(name)) {
           return false;
         }
@@ -237,7 +236,7 @@ class Reader {
         if (!readValue(member, depth)) {
           return false;
         }
-        members.set(name, std::move(member));
+        members.set(std::move(name), std::move(member));
         skipBlanks();
         if (consume(u'}')) {
           break;

@@ -251,6 +251,19 @@ bool parseScriptPath(std::u16string_view text, ScriptPath& path) {
   return true;
 }
 
+bool isScriptIdentifierName(std::u16string_view text) {
+  size_t position = 0;
+  if (text.empty() || !isIdentifierStart(readCodePoint(text, position))) {
+    return false;
+  }
+  while (position < text.size()) {
+    if (!isIdentifierPart(readCodePoint(text, position))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<uint32_t> scriptArrayIndex(std::u16string_view key) {
   if (key.empty() || key.size() > 10 || (key[0] == u'0' && key.size() > 1)) {
     return std::nullopt;

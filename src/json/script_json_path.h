@@ -32,6 +32,9 @@ struct ScriptPath {
 // Parses `text` into `path`. Returns false when `text` is not a member path.
 bool parseScriptPath(std::u16string_view text, ScriptPath& path);
 
+// Returns whether `text` is one identifier name, a path without accessors.
+bool isScriptIdentifierName(std::u16string_view text);
+
 // Returns the array index a property key names: a canonical decimal integer
 // from 0 to 2^32 - 2, as JavaScript's array indices are.
 std::optional<uint32_t> scriptArrayIndex(std::u16string_view key);

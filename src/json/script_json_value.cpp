@@ -8,20 +8,34 @@ namespace {
 
 // Below this many members a linear search is faster than hashing the name.
 constexpr size_t kIndexThreshold = 32;
+constexpr size_t kInitialMembers = 8;
 
 }  // namespace
 
 ScriptObject::ScriptObject() = default;
-ScriptObject::ScriptObject(const ScriptObject& other) = default;
-ScriptObject& ScriptObject::operator=(const ScriptObject& other) = default;
+
+ScriptObject::ScriptObject(const ScriptObject& other) : members_(other.members_) {
+  if (other.index_ != nullptr) {
+    index_ = std::make_unique<Index>(*other.index_);
+  }
+}
+
+ScriptObject& ScriptObject::operator=(const ScriptObject& other) {
+  if (this != &other) {
+    ScriptObject copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
 ScriptObject::ScriptObject(ScriptObject&& other) noexcept = default;
 ScriptObject& ScriptObject::operator=(ScriptObject&& other) noexcept = default;
 ScriptObject::~ScriptObject() = default;
 
 const ScriptValue* ScriptObject::find(std::u16string_view name) const {
-  if (!index_.empty()) {
-    const auto found = index_.find(name);
-    return found == index_.end() ? nullptr : &members_[found->second].value;
+  if (index_ != nullptr) {
+    const auto found = index_->find(name);
+    return found == index_->end() ? nullptr : &members_[found->second].value;
   }
   for (const ScriptMember& member : members_) {
     if (member.name == name) {
@@ -40,10 +54,24 @@ ScriptValue& ScriptObject::set(std::u16string_view name, ScriptValue value) {
     *existing = std::move(value);
     return *existing;
   }
-  members_.push_back(ScriptMember{std::u16string(name), std::move(value)});
-  if (!index_.empty()) {
+  return set(std::u16string(name), std::move(value));
+}
+
+ScriptValue& ScriptObject::set(std::u16string&& name, ScriptValue value) {
+  if (ScriptValue* existing = find(name)) {
+    *existing = std::move(value);
+    return *existing;
+  }
+  if (members_.empty()) {
+    // Skip the smallest steps of the vector's growth: objects of a handful
+    // of members (requests, replies) are the common case.
+    members_.reserve(kInitialMembers);
+  }
+  members_.push_back(ScriptMember{std::move(name), std::move(value)});
+  if (index_ != nullptr) {
     indexMember(members_.size() - 1);
   } else if (members_.size() > kIndexThreshold) {
+    index_ = std::make_unique<Index>();
     for (size_t i = 0; i < members_.size(); ++i) {
       indexMember(i);
     }
@@ -58,8 +86,9 @@ void ScriptObject::erase(std::u16string_view name) {
     return;
   }
   members_.erase(found);
-  index_.clear();
+  index_.reset();
   if (members_.size() > kIndexThreshold) {
+    index_ = std::make_unique<Index>();
     for (size_t i = 0; i < members_.size(); ++i) {
       indexMember(i);
     }
@@ -71,7 +100,7 @@ size_t ScriptObject::size() const {
 }
 
 void ScriptObject::indexMember(size_t position) {
-  index_.emplace(members_[position].name, static_cast<uint32_t>(position));
+  index_->emplace(members_[position].name, static_cast<uint32_t>(position));
 }
 
 size_t scriptNestingDepth(const ScriptValue& value) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +38,7 @@ class ScriptObject {
 
   // Sets member `name`; a new member goes last. Returns the stored value.
   ScriptValue& set(std::u16string_view name, ScriptValue value);
+  ScriptValue& set(std::u16string&& name, ScriptValue value);
 
   // Removes member `name`, if there is one.
   void erase(std::u16string_view name);
@@ -54,8 +56,10 @@ class ScriptObject {
       return std::hash<std::u16string_view>{}(name);
     }
   };
-  // Built once the object is large enough for a linear search to cost more.
-  std::unordered_map<std::u16string, uint32_t, NameHash, std::equal_to<>> index_;
+  using Index = std::unordered_map<std::u16string, uint32_t, NameHash, std::equal_to<>>;
+  // Built once the object is large enough for a linear search to cost more;
+  // held apart so that the many small objects stay small to make and move.
+  std::unique_ptr<Index> index_;
 };
 
 class ScriptValue {

@@ -42,6 +42,38 @@ TEST(ScriptJsonTest, QualifyPathPutsTheRootInFront) {
   }
 }
 
+// Plain paths (one name) are read without a parsed path: many names, ASCII
+// and not, read over and over in changing order, read what the bracket form
+// of the same name reads.
+TEST(ScriptJsonTest, PlainPathsReadAsTheirBracketForms) {
+  const std::vector<std::string> names = {
+      "卡片外显", "大标题",       "小标题",     "名字",     "值",
+      "今日推荐", "点击查看详情", "新消息",     "无限",     "甲乙丙丁",
+      "号",       "机器人",       "群号码记录", "回复窗口", "一二三四五六七八九十一二三四五六",
+      "名字1",    "名字2",        "a名",        "名a",      "$名",
+      "_名",      "名-字",        "1名",        "名 字"};
+  std::string json = "{";
+  for (size_t i = 0; i < names.size(); ++i) {
+    json += (i == 0 ? "\"" : ",\"") + names[i] + "\":" + std::to_string(i);
+  }
+  json += "}";
+  ScriptJson value;
+  ASSERT_TRUE(value.parse(json));
+  // Names that are identifiers read their members; the rest are no paths.
+  const auto expected = [&](size_t i) {
+    const bool identifier = names[i] != "名-字" && names[i] != "1名" && names[i] != "名 字";
+    return identifier ? std::to_string(i) : std::string();
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      const size_t i = round == 1 ? names.size() - 1 - k : (k * 7 + round) % names.size();
+      EXPECT_EQ(value.getText(names[i]), expected(i)) << names[i];
+      EXPECT_EQ(value.exists(names[i]), !expected(i).empty()) << names[i];
+      EXPECT_EQ(value.getText("['" + names[i] + "']"), std::to_string(i)) << names[i];
+    }
+  }
+}
+
 TEST(ScriptJsonTest, KeysAreTheMemberNamesThemselves) {
   ScriptJson json;
   ASSERT_TRUE(json.parse(
