@@ -48,8 +48,8 @@ ChainPosition findInChain(const JsonKeyTable* table, uint32_t hash,
   return {link, *link};
 }
 
-int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key,
-             JsonNode* node) noexcept {
+int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key, JsonNode* node,
+             JsonNode** replaced) noexcept {
   if (table == nullptr || node == nullptr || table->buckets == nullptr) {
     return kKeyInsertFailed;
   }
@@ -67,6 +67,9 @@ int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key,
     old->nextInBucket = nullptr;
     old->key = nullptr;
     old->keyHash = 0;
+    if (replaced != nullptr) {
+      *replaced = old;
+    }
     return kKeyReplaced;
   }
   if (position > table->memberCount || table->memberCount == kMaxCount) {
@@ -155,7 +158,7 @@ JsonNode* keyTableFind(const JsonKeyTable* table, std::u16string_view key) noexc
 }
 
 int keyTableInsert(JsonKeyTable* table, std::u16string_view key, JsonNode* node) noexcept {
-  return insertAt(table, -1, key, node);
+  return insertAt(table, -1, key, node, nullptr);
 }
 
 int keyTableInsertAt(JsonKeyTable* table, int32_t position, std::u16string_view key,
@@ -163,7 +166,12 @@ int keyTableInsertAt(JsonKeyTable* table, int32_t position, std::u16string_view 
   if (position < 0) {
     return kKeyInsertFailed;
   }
-  return insertAt(table, position, key, node);
+  return insertAt(table, position, key, node, nullptr);
+}
+
+int keyTablePlace(JsonKeyTable* table, int32_t position, std::u16string_view key, JsonNode* node,
+                  JsonNode** replaced) noexcept {
+  return insertAt(table, position < 0 ? -1 : position, key, node, replaced);
 }
 
 JsonNode* keyTableRemove(JsonKeyTable* table, std::u16string_view key) noexcept {

@@ -49,6 +49,11 @@ int keyTableInsert(JsonKeyTable* table, std::u16string_view key, JsonNode* node)
 int keyTableInsertAt(JsonKeyTable* table, int32_t position, std::u16string_view key,
                      JsonNode* node) noexcept;
 
+// keyTableInsert (`position` < 0) or keyTableInsertAt in one lookup; a
+// replaced member is handed back through `replaced`.
+int keyTablePlace(JsonKeyTable* table, int32_t position, std::u16string_view key, JsonNode* node,
+                  JsonNode** replaced) noexcept;
+
 // Unlinks the member with `key`, releases its key text and returns the node
 // (the caller frees it); null when there is no such member.
 JsonNode* keyTableRemove(JsonKeyTable* table, std::u16string_view key) noexcept;

@@ -148,7 +148,7 @@ bool ensureList(JsonNode* node) noexcept {
 
 JsonNode* newContainerNode(JsonType type) noexcept {
   JsonNode* node = allocateNode(type);
-  if (node != nullptr && !(type == JsonType::kArray ? ensureList(node) : ensureTable(node))) {
+  if (node != nullptr && !ensureTable(node)) {
     platform::heapFree(node);
     return nullptr;
   }
@@ -266,8 +266,17 @@ JsonNode* newStringNode(std::u16string_view text) noexcept {
   return node;
 }
 
-JsonNode* newArrayNode() noexcept {
-  return newContainerNode(JsonType::kArray);
+JsonNode* newArrayNode(int32_t capacity) noexcept {
+  JsonNode* node = allocateNode(JsonType::kArray);
+  if (node == nullptr) {
+    return nullptr;
+  }
+  node->value.list = listCreate(capacity <= 0 ? kDefaultListCapacity : capacity);
+  if (node->value.list == nullptr) {
+    platform::heapFree(node);
+    return nullptr;
+  }
+  return node;
 }
 
 JsonNode* newObjectNode() noexcept {
@@ -367,11 +376,10 @@ bool placeMember(JsonNode* target, int32_t position, std::u16string_view key,
   if (target == nullptr || node == nullptr || !prepareObject(target)) {
     return false;
   }
-  JsonNode* old = keyTableFind(target->value.table, key);
+  JsonNode* old = nullptr;
   JsonNode* const oldParent = node->parent;
   node->parent = target;
-  const int result = position < 0 ? keyTableInsert(target->value.table, key, node)
-                                  : keyTableInsertAt(target->value.table, position, key, node);
+  const int result = keyTablePlace(target->value.table, position, key, node, &old);
   if (result == kKeyInsertFailed) {
     node->parent = oldParent;
     return false;

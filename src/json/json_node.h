@@ -46,7 +46,8 @@ JsonNode* newDoubleNode(double value, std::u16string_view numberText = {}) noexc
 JsonNode* newIntegerNode(int64_t value, std::u16string_view numberText = {}) noexcept;
 JsonNode* newBoolNode(bool value) noexcept;
 JsonNode* newStringNode(std::u16string_view text) noexcept;  // up to the first zero
-JsonNode* newArrayNode() noexcept;
+// `capacity` 0 or less: 8 slots.
+JsonNode* newArrayNode(int32_t capacity = 0) noexcept;
 JsonNode* newObjectNode() noexcept;
 // A node of `type` with that type's default value; null for a type outside
 // kNull to kObject.
