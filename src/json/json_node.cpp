@@ -1,5 +1,6 @@
 #include "json/json_node.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -92,6 +93,14 @@ JsonNode* popLastChild(JsonNode* node) noexcept {
 
 // Releases what a node without children still owns and makes it null.
 void releaseChildlessContent(JsonNode* node) noexcept {
+  if (node->textInline != 0) {
+    // The text goes with the node's block.
+    node->textInline = 0;
+    node->numberText = nullptr;
+    node->value.integer = 0;
+    node->type = JsonType::kNull;
+    return;
+  }
   switch (node->type) {
     case JsonType::kString:
       freeJsonText(node->value.text);
@@ -178,6 +187,42 @@ JsonNode* copyWithoutChildren(const JsonNode* node) noexcept {
 }
 
 }  // namespace
+
+JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text) noexcept {
+  if (text.size() >= (SIZE_MAX - sizeof(JsonNode)) / sizeof(char16_t) - 1) {
+    return nullptr;
+  }
+  const size_t bytes = sizeof(JsonNode) + (text.size() + 1) * sizeof(char16_t);
+  void* block = platform::heapAllocate(bytes);
+  if (block == nullptr) {
+    return nullptr;
+  }
+  auto* node = new (block) JsonNode{};
+  node->type = type;
+  auto* copy = reinterpret_cast<char16_t*>(static_cast<char*>(block) + sizeof(JsonNode));
+  if (!text.empty()) {
+    std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
+  }
+  if (type == JsonType::kString) {
+    node->value.text = copy;
+  } else {
+    node->numberText = copy;
+  }
+  node->textInline = 1;
+  return node;
+}
+
+void detachInlineText(JsonNode* node) noexcept {
+  if (node == nullptr || node->textInline == 0) {
+    return;
+  }
+  node->textInline = 0;
+  if (node->type == JsonType::kString) {
+    node->value.text = copyJsonText(jsonTextView(node->value.text));
+  } else {
+    node->numberText = copyJsonText(jsonTextView(node->numberText));
+  }
+}
 
 JsonType nodeType(const JsonNode* node) noexcept {
   return node == nullptr ? JsonType::kNone : node->type;
@@ -336,6 +381,7 @@ void adoptNodeContent(JsonNode* target, JsonNode* source) noexcept {
   if (target == nullptr || source == nullptr) {
     return;
   }
+  detachInlineText(source);
   clearNode(target);
   target->type = source->type;
   target->value = source->value;

@@ -49,6 +49,17 @@ JsonNode* newStringNode(std::u16string_view text) noexcept;  // up to the first 
 // `capacity` 0 or less: 8 slots.
 JsonNode* newArrayNode(int32_t capacity = 0) noexcept;
 JsonNode* newObjectNode() noexcept;
+// A detached string (`type` kString, `text` its value) or number or boolean
+// node (`text` its number text, the value left 0 for the caller) whose text
+// lies in the node's own block: one allocation instead of two. The text must
+// hold no zero unit.
+JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text) noexcept;
+
+// Moves an inline text of the node into a block of its own, as a node needs
+// before its content can move to another node. Out of memory leaves the
+// text absent.
+void detachInlineText(JsonNode* node) noexcept;
+
 // A node of `type` with that type's default value; null for a type outside
 // kNull to kObject.
 JsonNode* newNodeOfType(JsonType type) noexcept;

@@ -214,7 +214,7 @@ class Parser {
         return fail(JsonParseResult::kBadValue, errorPosition);
       }
       if (!escaped) {
-        *node = newStringNode(token.substr(1, length - 2));
+        *node = newInlineScalarNode(JsonType::kString, token.substr(1, length - 2));
       } else {
         char16_t* buffer = tokenBuffer(length);
         if (buffer == nullptr) {
@@ -223,8 +223,9 @@ class Parser {
         std::memcpy(buffer, token.data(), length * sizeof(char16_t));
         buffer[length] = 0;
         const size_t decoded = unescapeJsonText(buffer, length, decodeUnicode_, crlfNewlines_);
-        *node = newStringNode(decoded < 2 ? std::u16string_view()
-                                          : std::u16string_view(buffer + 1, decoded - 2));
+        *node = newInlineScalarNode(
+            JsonType::kString,
+            decoded < 2 ? std::u16string_view() : std::u16string_view(buffer + 1, decoded - 2));
       }
     } else {
       switch (classifyJsonLiteral(token)) {
@@ -232,13 +233,23 @@ class Parser {
           *node = newNullNode();
           break;
         case JsonType::kBool:
-          *node = newBoolNode(token[0] == u't');
+          // The token is "true" or "false", the text a boolean node keeps.
+          *node = newInlineScalarNode(JsonType::kBool, token);
+          if (*node != nullptr) {
+            (*node)->value.integer = token[0] == u't' ? 1 : 0;
+          }
           break;
         case JsonType::kDouble:
-          *node = newDoubleNode(readDouble(token), token);
+          *node = newInlineScalarNode(JsonType::kDouble, token);
+          if (*node != nullptr) {
+            (*node)->value.number = readDouble(token);
+          }
           break;
         case JsonType::kInteger:
-          *node = newIntegerNode(readInteger64(token), token);
+          *node = newInlineScalarNode(JsonType::kInteger, token);
+          if (*node != nullptr) {
+            (*node)->value.integer = readInteger64(token);
+          }
           break;
         default:
           return fail(JsonParseResult::kBadValue, errorPosition);

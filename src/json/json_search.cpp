@@ -251,6 +251,9 @@ bool swapNodeContents(JsonNode* a, JsonNode* b, bool hostVariant) noexcept {
     exchange(a->keyHash, b->keyHash);
     exchange(a->key, b->key);
   }
+  // Inline texts belong to their node's block and cannot change places.
+  detachInlineText(a);
+  detachInlineText(b);
   exchange(a->value, b->value);
   exchange(a->type, b->type);
   exchange(a->numberText, b->numberText);

@@ -65,6 +65,9 @@ struct JsonNode {
   JsonValue value;         // by `type`
   JsonNode* nextInBucket;  // next member in the parent's bucket chain
   JsonType type;
+  // 1 when the string or number text lies in the node's own block (the
+  // parser makes scalars so, one block each); it is released with the node.
+  int32_t textInline;
   JsonNode* parent;      // null for a root and a detached node
   char16_t* numberText;  // kDouble, kInteger, kBool: the text the writer emits
   int32_t rootFlag;      // host documents' roots only: 1
