@@ -25,6 +25,17 @@ JsonNode** allocateBuckets(int32_t count) noexcept {
       platform::heapAllocate(static_cast<size_t>(count) * sizeof(JsonNode*)));
 }
 
+// The first bucket array lies in the table's own block, right after it.
+JsonNode** inlineBucketsOf(JsonKeyTable* table) noexcept {
+  return reinterpret_cast<JsonNode**>(table + 1);
+}
+
+void releaseBuckets(JsonKeyTable* table) noexcept {
+  if (table->buckets != inlineBucketsOf(table)) {
+    platform::heapFree(table->buckets);
+  }
+}
+
 int32_t bucketOf(uint32_t hash, int32_t bucketCount) noexcept {
   return static_cast<int32_t>((hash & 0x7FFFFFFFu) % static_cast<uint32_t>(bucketCount));
 }
@@ -116,15 +127,19 @@ JsonKeyTable* keyTableCreate(int32_t bucketCount, float loadFactor) noexcept {
   if (bucketCount == 0) {
     bucketCount = kDefaultBucketCount;
   }
-  auto* table = static_cast<JsonKeyTable*>(platform::heapAllocate(sizeof(JsonKeyTable)));
+  // One block for the table and its first buckets; grown buckets are a
+  // block of their own.
+  if (static_cast<size_t>(bucketCount) > (SIZE_MAX - sizeof(JsonKeyTable)) / sizeof(JsonNode*)) {
+    return nullptr;
+  }
+  auto* table = static_cast<JsonKeyTable*>(platform::heapAllocate(
+      sizeof(JsonKeyTable) + static_cast<size_t>(bucketCount) * sizeof(JsonNode*)));
   if (table == nullptr) {
     return nullptr;
   }
-  table->buckets = allocateBuckets(bucketCount);
+  table->buckets = inlineBucketsOf(table);
   table->order = listCreate(kDefaultListCapacity);
-  if (table->buckets == nullptr || table->order == nullptr) {
-    platform::heapFree(table->buckets);
-    listFree(table->order);
+  if (table->order == nullptr) {
     platform::heapFree(table);
     return nullptr;
   }
@@ -146,7 +161,7 @@ void keyTableFree(JsonKeyTable* table) noexcept {
     }
   }
   listFree(table->order);
-  platform::heapFree(table->buckets);
+  releaseBuckets(table);
   platform::heapFree(table);
 }
 
@@ -213,7 +228,7 @@ bool keyTableRehash(JsonKeyTable* table) noexcept {
       member = next;
     }
   }
-  platform::heapFree(table->buckets);
+  releaseBuckets(table);
   table->buckets = buckets;
   table->bucketCount = grown;
   table->threshold = thresholdFor(grown, table->loadFactor);
