@@ -13,6 +13,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -371,6 +372,43 @@ void reportMemory() {
   std::printf("\n");
 }
 
+// --- A long-edited document: one million set/remove edits on a parsed one ---
+
+void reportEdits() {
+  const Sample& s = samples()[2];  // twitter
+  gInUse = 0;
+  gPeak = 0;
+  gCounting = true;
+  {
+    JsonDocument document;
+    document.parseUtf8(s.utf8);
+    const long long parsed = gInUse;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000000; ++i) {
+      const std::string key = "edits.k" + std::to_string(i % 1000);
+      if (i % 3 == 2) {
+        document.removeMember("edits", "k" + std::to_string((i * 7) % 1000));
+      } else if (i % 3 == 1) {
+        document.setInt64(key, i);
+      } else {
+        document.setString(key, "value " + std::to_string(i));
+      }
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long long edited = gInUse;
+    JsonDocument fresh;
+    fresh.parseUtf8(document.toJsonUtf8());
+    const long long both = gInUse;
+    std::printf(
+        "1M set/remove edits on %s: %.0f edits/s; in use after parse %lld, after the "
+        "edits %lld, a fresh parse of the edited tree %lld (edited / fresh %.2f)\n\n",
+        s.name.c_str(), 1e6 / seconds, parsed, edited, both - edited,
+        static_cast<double>(edited) / static_cast<double>(both - edited));
+  }
+  gCounting = false;
+}
+
 // --- Ratios after the run ---
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -476,6 +514,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   reportMemory();
+  reportEdits();
   registerAll();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
