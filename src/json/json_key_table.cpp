@@ -68,15 +68,33 @@ int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key, Jso
   ChainPosition found = findInChain(table, hash, key);
   if (found.member != nullptr) {
     JsonNode* old = found.member;
+    // The node takes the stored key over, unless either keeps its key in its
+    // own block: the node then keeps its own (an equal text) or gets a copy.
+    char16_t* keyText = old->key;
+    if ((node->inlineParts & kInlineKey) != 0) {
+      keyText = node->key;
+    } else if ((old->inlineParts & kInlineKey) != 0) {
+      keyText = copyJsonText(jsonTextView(old->key));
+      if (keyText == nullptr) {
+        return kKeyInsertFailed;
+      }
+    }
     if (!listReplaceItem(table->order, old, node)) {
+      if (keyText != old->key && keyText != node->key) {
+        freeJsonText(keyText);
+      }
       return kKeyInsertFailed;
     }
     *found.link = node;
     node->nextInBucket = old->nextInBucket;
-    node->key = old->key;
+    if (keyText != old->key) {
+      releaseMemberKey(old);
+    }
+    node->key = keyText;
     node->keyHash = old->keyHash;
     old->nextInBucket = nullptr;
     old->key = nullptr;
+    old->inlineParts &= ~kInlineKey;
     old->keyHash = 0;
     if (replaced != nullptr) {
       *replaced = old;
@@ -89,14 +107,17 @@ int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key, Jso
   if (table->memberCount >= table->threshold && !keyTableRehash(table)) {
     return kKeyInsertFailed;
   }
-  char16_t* keyCopy = copyJsonText(key);
+  const bool ownKey = (node->inlineParts & kInlineKey) != 0;
+  char16_t* keyCopy = ownKey ? node->key : copyJsonText(key);
   if (keyCopy == nullptr) {
     return kKeyInsertFailed;
   }
   const int32_t placed =
       position < 0 ? listAppend(table->order, node) : listInsertAt(table->order, position, node);
   if (placed < 0) {
-    freeJsonText(keyCopy);
+    if (!ownKey) {
+      freeJsonText(keyCopy);
+    }
     return kKeyInsertFailed;
   }
   node->key = keyCopy;
@@ -109,6 +130,22 @@ int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key, Jso
 }
 
 }  // namespace
+
+void releaseMemberKey(JsonNode* member) noexcept {
+  if ((member->inlineParts & kInlineKey) != 0) {
+    member->inlineParts &= ~kInlineKey;
+  } else {
+    freeJsonText(member->key);
+  }
+  member->key = nullptr;
+}
+
+void detachInlineKey(JsonNode* member) noexcept {
+  if ((member->inlineParts & kInlineKey) != 0) {
+    member->inlineParts &= ~kInlineKey;
+    member->key = copyJsonText(jsonTextView(member->key));
+  }
+}
 
 uint32_t jsonKeyHash(std::u16string_view key) noexcept {
   uint32_t hash = 0;
@@ -155,9 +192,7 @@ void keyTableFree(JsonKeyTable* table) noexcept {
   }
   if (table->order != nullptr) {
     for (int32_t i = 0; i < table->order->count; ++i) {
-      auto* member = static_cast<JsonNode*>(table->order->items[i]);
-      freeJsonText(member->key);
-      member->key = nullptr;
+      releaseMemberKey(static_cast<JsonNode*>(table->order->items[i]));
     }
   }
   listFree(table->order);
@@ -202,8 +237,7 @@ JsonNode* keyTableRemove(JsonKeyTable* table, std::u16string_view key) noexcept 
   member->nextInBucket = nullptr;
   --table->memberCount;
   listRemoveItem(table->order, member);
-  freeJsonText(member->key);
-  member->key = nullptr;
+  releaseMemberKey(member);
   member->keyHash = 0;
   return member;
 }

@@ -85,17 +85,16 @@ JsonNode* popLastChild(JsonNode* node) noexcept {
   list->items[list->count] = nullptr;
   if (node->type == JsonType::kObject) {
     --node->value.table->memberCount;
-    freeJsonText(child->key);
-    child->key = nullptr;
+    releaseMemberKey(child);
   }
   return child;
 }
 
 // Releases what a node without children still owns and makes it null.
 void releaseChildlessContent(JsonNode* node) noexcept {
-  if (node->textInline != 0) {
+  if ((node->inlineParts & kInlineText) != 0) {
     // The text goes with the node's block.
-    node->textInline = 0;
+    node->inlineParts &= ~kInlineText;
     node->numberText = nullptr;
     node->value.integer = 0;
     node->type = JsonType::kNull;
@@ -188,11 +187,14 @@ JsonNode* copyWithoutChildren(const JsonNode* node) noexcept {
 
 }  // namespace
 
-JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text) noexcept {
-  if (text.size() >= (SIZE_MAX - sizeof(JsonNode)) / sizeof(char16_t) - 1) {
+JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
+                              const std::u16string_view* key) noexcept {
+  const size_t keyUnits = key == nullptr ? 0 : key->size() + 1;
+  if (text.size() >= (SIZE_MAX - sizeof(JsonNode)) / sizeof(char16_t) / 2 - 1 ||
+      keyUnits >= (SIZE_MAX - sizeof(JsonNode)) / sizeof(char16_t) / 2) {
     return nullptr;
   }
-  const size_t bytes = sizeof(JsonNode) + (text.size() + 1) * sizeof(char16_t);
+  const size_t bytes = sizeof(JsonNode) + (text.size() + 1 + keyUnits) * sizeof(char16_t);
   void* block = platform::heapAllocate(bytes);
   if (block == nullptr) {
     return nullptr;
@@ -208,15 +210,23 @@ JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text) noexcept 
   } else {
     node->numberText = copy;
   }
-  node->textInline = 1;
+  node->inlineParts = kInlineText;
+  if (key != nullptr) {
+    char16_t* keyCopy = copy + text.size() + 1;
+    if (!key->empty()) {
+      std::memcpy(keyCopy, key->data(), key->size() * sizeof(char16_t));
+    }
+    node->key = keyCopy;
+    node->inlineParts |= kInlineKey;
+  }
   return node;
 }
 
 void detachInlineText(JsonNode* node) noexcept {
-  if (node == nullptr || node->textInline == 0) {
+  if (node == nullptr || (node->inlineParts & kInlineText) == 0) {
     return;
   }
-  node->textInline = 0;
+  node->inlineParts &= ~kInlineText;
   if (node->type == JsonType::kString) {
     node->value.text = copyJsonText(jsonTextView(node->value.text));
   } else {

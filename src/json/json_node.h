@@ -53,7 +53,10 @@ JsonNode* newObjectNode() noexcept;
 // node (`text` its number text, the value left 0 for the caller) whose text
 // lies in the node's own block: one allocation instead of two. The text must
 // hold no zero unit.
-JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text) noexcept;
+// With `key`, the node also carries that key for the member it is about to
+// become (see keyTableInsert); until it is placed, only freeNode may see it.
+JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
+                              const std::u16string_view* key = nullptr) noexcept;
 
 // Moves an inline text of the node into a block of its own, as a node needs
 // before its content can move to another node. Out of memory leaves the

@@ -207,14 +207,16 @@ class Parser {
   // Makes the node for the token text_[start, start + length).
   // A token without a backslash (`escaped` false) decodes to itself and is
   // read in place.
-  bool makeValue(size_t start, size_t length, size_t errorPosition, bool escaped, JsonNode** node) {
+  // With `key`, a scalar node is made with that key in its own block.
+  bool makeValue(size_t start, size_t length, size_t errorPosition, bool escaped,
+                 const std::u16string_view* key, JsonNode** node) {
     const std::u16string_view token = text_.substr(start, length);
     if (!token.empty() && isQuote(token[0])) {
       if (length < 2 || token[length - 1] != token[0]) {
         return fail(JsonParseResult::kBadValue, errorPosition);
       }
       if (!escaped) {
-        *node = newInlineScalarNode(JsonType::kString, token.substr(1, length - 2));
+        *node = newInlineScalarNode(JsonType::kString, token.substr(1, length - 2), key);
       } else {
         char16_t* buffer = tokenBuffer(length);
         if (buffer == nullptr) {
@@ -225,7 +227,8 @@ class Parser {
         const size_t decoded = unescapeJsonText(buffer, length, decodeUnicode_, crlfNewlines_);
         *node = newInlineScalarNode(
             JsonType::kString,
-            decoded < 2 ? std::u16string_view() : std::u16string_view(buffer + 1, decoded - 2));
+            decoded < 2 ? std::u16string_view() : std::u16string_view(buffer + 1, decoded - 2),
+            key);
       }
     } else {
       switch (classifyJsonLiteral(token)) {
@@ -234,19 +237,19 @@ class Parser {
           break;
         case JsonType::kBool:
           // The token is "true" or "false", the text a boolean node keeps.
-          *node = newInlineScalarNode(JsonType::kBool, token);
+          *node = newInlineScalarNode(JsonType::kBool, token, key);
           if (*node != nullptr) {
             (*node)->value.integer = token[0] == u't' ? 1 : 0;
           }
           break;
         case JsonType::kDouble:
-          *node = newInlineScalarNode(JsonType::kDouble, token);
+          *node = newInlineScalarNode(JsonType::kDouble, token, key);
           if (*node != nullptr) {
             (*node)->value.number = readDouble(token);
           }
           break;
         case JsonType::kInteger:
-          *node = newInlineScalarNode(JsonType::kInteger, token);
+          *node = newInlineScalarNode(JsonType::kInteger, token, key);
           if (*node != nullptr) {
             (*node)->value.integer = readInteger64(token);
           }
@@ -266,19 +269,37 @@ class Parser {
   bool completeValue(size_t start, size_t length, size_t errorPosition, bool escaped,
                      JsonNode* container) {
     JsonNode* node = nullptr;
-    if (!makeValue(start, length, errorPosition, escaped, &node)) {
-      return false;
-    }
-    if (container == nullptr) {
-      adoptNodeContent(target_, node);
+    if (container == nullptr || container->type == JsonType::kArray) {
+      if (!makeValue(start, length, errorPosition, escaped, nullptr, &node)) {
+        return false;
+      }
+      if (container == nullptr) {
+        adoptNodeContent(target_, node);
+        return true;
+      }
+      if (!appendElementNode(container, node)) {
+        freeNode(node);
+        return fail(JsonParseResult::kOutOfMemory, errorPosition);
+      }
       return true;
     }
     bool placed;
-    if (container->type == JsonType::kArray) {
-      placed = appendElementNode(container, node);
-    } else {
-      std::u16string_view key;
+    std::u16string_view key;
+    if (keyEscaped_ && escaped) {
+      // Key and value both need the token buffer: the value is made first
+      // and the member copies the key.
+      if (!makeValue(start, length, errorPosition, escaped, nullptr, &node)) {
+        return false;
+      }
       placed = decodePendingKey(&key) && addMemberNode(container, key, node);
+    } else {
+      if (!decodePendingKey(&key)) {
+        return fail(JsonParseResult::kOutOfMemory, errorPosition);
+      }
+      if (!makeValue(start, length, errorPosition, escaped, &key, &node)) {
+        return false;
+      }
+      placed = addMemberNode(container, key, node);
     }
     if (!placed) {
       freeNode(node);

@@ -183,5 +183,27 @@ TEST(WriterFastPathTest, ByteTextsMatchTheConvertedUtf16Text) {
   EXPECT_EQ(document.toJsonUtf8("a.c"), "");
 }
 
+// Parsed scalar members keep their text and key in the node's own block;
+// replacing, swapping, merging over and re-parsing them must leave every
+// tree whole (the sanitizer build checks the memory).
+TEST(TreeFastPathTest, ParsedMembersSurviveEveryMove) {
+  JsonDocument a;
+  ASSERT_TRUE(a.parseUtf8("{\"k\":1,\"s\":\"x\",\"k\":\"y\",\"e\\u0041\":\"z\\n\",\"t\":true}"));
+  EXPECT_EQ(a.toJsonUtf8(), "{\"k\":\"y\",\"s\":\"x\",\"eA\":\"z\\n\",\"t\":true}");
+  JsonDocument b;
+  ASSERT_TRUE(b.parseUtf8("{\"m\":2.50,\"n\":[3,\"w\"]}"));
+  ASSERT_TRUE(a.nodeAt("s").swapWith("", b.nodeAt("m")));
+  EXPECT_EQ(a.toJsonUtf8(), "{\"k\":\"y\",\"m\":2.50,\"eA\":\"z\\n\",\"t\":true}");
+  EXPECT_EQ(b.toJsonUtf8(), "{\"s\":\"x\",\"n\":[3,\"w\"]}");
+  ASSERT_TRUE(a.mergeJson("", "{\"k\":5,\"t\":{\"u\":1}}"));
+  ASSERT_TRUE(a.setJson("eA", "[7]"));
+  ASSERT_TRUE(a.assignCopy("m", b.nodeAt("s")));
+  EXPECT_TRUE(a.removeMember("", "k"));
+  b.freeTree();
+  EXPECT_EQ(a.toJsonUtf8(), "{\"m\":\"x\",\"eA\":[7],\"t\":{\"u\":1}}");
+  ASSERT_TRUE(a.parseUtf8("7"));
+  EXPECT_EQ(a.getText(), "7");
+}
+
 }  // namespace
 }  // namespace vantor::json
