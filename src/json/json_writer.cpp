@@ -294,10 +294,20 @@ class ByteSink {
   ByteSink(std::string& out, platform::CodePage codePage) : out_(out), codePage_(codePage) {}
   bool ok() const { return true; }
   void append(std::u16string_view text) {
-    if (text.size() == 1 && text[0] < 0x80) {
-      out_.push_back(static_cast<char>(text[0]));
-    } else if (!text.empty()) {
-      platform::appendUtf16AsCodePage(out_, text, codePage_);
+    // ASCII, nearly every piece, is copied here; the codec takes the rest
+    // from the first other unit on.
+    const size_t n = text.size();
+    const size_t start = out_.size();
+    out_.resize(start + n);
+    char* w = out_.data() + start;
+    size_t i = 0;
+    while (i < n && text[i] < 0x80) {
+      w[i] = static_cast<char>(text[i]);
+      ++i;
+    }
+    if (i < n) {
+      out_.resize(start + i);
+      platform::appendUtf16AsCodePage(out_, text.substr(i), codePage_);
     }
   }
   void append(char16_t unit) {
