@@ -13,6 +13,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +105,7 @@ struct Sample {
   std::string name;
   std::string utf8;
   std::u16string utf16;
+  std::string gbk;      // the same text in GBK ('?' for what GBK cannot hold)
   std::string path;     // a string or number deep inside, in the model's path form
   std::string pointer;  // the same as a JSON pointer, for the peers
 };
@@ -138,6 +140,7 @@ bool loadSamples() {
     }
     sample.utf16 =
         vantor::platform::codePageToUtf16(sample.utf8, vantor::platform::CodePage::kUtf8);
+    sample.gbk = vantor::platform::utf16ToCodePage(sample.utf16);
     samples().push_back(std::move(sample));
   }
   return true;
@@ -161,6 +164,38 @@ void parseVantorUtf16(benchmark::State& state, const Sample* s) {
   for (auto _ : state) {
     JsonDocument document;
     benchmark::DoNotOptimize(document.parseW(s->utf16));
+  }
+  setBytes(state, s->utf8.size());
+}
+
+void parseVantorGbk(benchmark::State& state, const Sample* s) {
+  for (auto _ : state) {
+    JsonDocument document;
+    benchmark::DoNotOptimize(document.parse(s->gbk));
+  }
+  setBytes(state, s->utf8.size());
+}
+
+// Parsing alone and freeing alone, to tell the two apart.
+void parseOnlyVantorUtf8(benchmark::State& state, const Sample* s) {
+  std::vector<JsonDocument> documents;
+  for (auto _ : state) {
+    state.PauseTiming();
+    documents.clear();
+    documents.resize(1);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(documents[0].parseUtf8(s->utf8));
+  }
+  setBytes(state, s->utf8.size());
+}
+
+void freeVantor(benchmark::State& state, const Sample* s) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto document = std::make_unique<JsonDocument>();
+    document->parseUtf8(s->utf8);
+    state.ResumeTiming();
+    document.reset();
   }
   setBytes(state, s->utf8.size());
 }
@@ -214,6 +249,15 @@ void writeVantorUtf8(benchmark::State& state, const Sample* s) {
   document.parseUtf8(s->utf8);
   for (auto _ : state) {
     benchmark::DoNotOptimize(document.toJsonUtf8());
+  }
+  setBytes(state, s->utf8.size());
+}
+
+void writeVantorGbk(benchmark::State& state, const Sample* s) {
+  JsonDocument document;
+  document.parseUtf8(s->utf8);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(document.toJson());
   }
   setBytes(state, s->utf8.size());
 }
@@ -328,6 +372,43 @@ void reportMemory() {
   std::printf("\n");
 }
 
+// --- A long-edited document: one million set/remove edits on a parsed one ---
+
+void reportEdits() {
+  const Sample& s = samples()[2];  // twitter
+  gInUse = 0;
+  gPeak = 0;
+  gCounting = true;
+  {
+    JsonDocument document;
+    document.parseUtf8(s.utf8);
+    const long long parsed = gInUse;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000000; ++i) {
+      const std::string key = "edits.k" + std::to_string(i % 1000);
+      if (i % 3 == 2) {
+        document.removeMember("edits", "k" + std::to_string((i * 7) % 1000));
+      } else if (i % 3 == 1) {
+        document.setInt64(key, i);
+      } else {
+        document.setString(key, "value " + std::to_string(i));
+      }
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long long edited = gInUse;
+    JsonDocument fresh;
+    fresh.parseUtf8(document.toJsonUtf8());
+    const long long both = gInUse;
+    std::printf(
+        "1M set/remove edits on %s: %.0f edits/s; in use after parse %lld, after the "
+        "edits %lld, a fresh parse of the edited tree %lld (edited / fresh %.2f)\n\n",
+        s.name.c_str(), 1e6 / seconds, parsed, edited, both - edited,
+        static_cast<double>(edited) / static_cast<double>(both - edited));
+  }
+  gCounting = false;
+}
+
 // --- Ratios after the run ---
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -353,6 +434,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
         std::printf("\n");
       }
+    }
+    std::printf("\nAgainst RapidJSON's UTF-8 DOM parse and Writer (peer time / vantor time):\n");
+    for (const Sample& s : samples()) {
+      const double parse = find("parse_utf8/rapidjson/" + s.name);
+      const double write = find("write_compact/rapidjson/" + s.name);
+      const auto ratio = [](double peer, double own) { return own > 0 ? peer / own : 0.0; };
+      std::printf(
+          "%-13s parseUtf8 %5.2f  parseW %5.2f  parse(GBK) %5.2f  toJsonUtf8 %5.2f"
+          "  toJson(GBK) %5.2f  toJsonW %5.2f  GBK/UTF-8 parse time %4.2f\n",
+          s.name.c_str(), ratio(parse, find("parse_utf8/vantor/" + s.name)),
+          ratio(parse, find("parse_utf16/vantor/" + s.name)),
+          ratio(parse, find("parse_gbk/vantor/" + s.name)),
+          ratio(write, find("write_compact_utf8/vantor/" + s.name)),
+          ratio(write, find("write_compact_gbk/vantor/" + s.name)),
+          ratio(write, find("write_compact/vantor/" + s.name)),
+          ratio(find("parse_gbk/vantor/" + s.name), find("parse_utf8/vantor/" + s.name)));
     }
     const double one = find("parse_scaled/1x");
     std::printf("\nLinear time: time per byte against 1x:");
@@ -381,10 +478,14 @@ void registerAll() {
     benchmark::RegisterBenchmark(("parse_utf8/rapidjson/" + n).c_str(), parseRapidUtf8, p);
     benchmark::RegisterBenchmark(("parse_utf8/nlohmann/" + n).c_str(), parseNlohmannUtf8, p);
     benchmark::RegisterBenchmark(("parse_utf16/vantor/" + n).c_str(), parseVantorUtf16, p);
+    benchmark::RegisterBenchmark(("parse_gbk/vantor/" + n).c_str(), parseVantorGbk, p);
+    benchmark::RegisterBenchmark(("parse_only_utf8/vantor/" + n).c_str(), parseOnlyVantorUtf8, p);
+    benchmark::RegisterBenchmark(("free/vantor/" + n).c_str(), freeVantor, p);
     benchmark::RegisterBenchmark(("parse_utf16/rapidjson/" + n).c_str(), parseRapidUtf16, p);
     benchmark::RegisterBenchmark(("parse_utf16/nlohmann/" + n).c_str(), parseNlohmannUtf16, p);
     benchmark::RegisterBenchmark(("write_compact/vantor/" + n).c_str(), writeVantor, p, false);
     benchmark::RegisterBenchmark(("write_compact_utf8/vantor/" + n).c_str(), writeVantorUtf8, p);
+    benchmark::RegisterBenchmark(("write_compact_gbk/vantor/" + n).c_str(), writeVantorGbk, p);
     benchmark::RegisterBenchmark(("write_compact/rapidjson/" + n).c_str(), writeRapid, p, false);
     benchmark::RegisterBenchmark(("write_compact/nlohmann/" + n).c_str(), writeNlohmann, p, false);
     benchmark::RegisterBenchmark(("write_pretty/vantor/" + n).c_str(), writeVantor, p, true);
@@ -413,6 +514,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   reportMemory();
+  reportEdits();
   registerAll();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

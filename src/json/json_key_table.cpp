@@ -25,6 +25,17 @@ JsonNode** allocateBuckets(int32_t count) noexcept {
       platform::heapAllocate(static_cast<size_t>(count) * sizeof(JsonNode*)));
 }
 
+// The first bucket array lies in the table's own block, right after it.
+JsonNode** inlineBucketsOf(JsonKeyTable* table) noexcept {
+  return reinterpret_cast<JsonNode**>(table + 1);
+}
+
+void releaseBuckets(JsonKeyTable* table) noexcept {
+  if (table->buckets != inlineBucketsOf(table)) {
+    platform::heapFree(table->buckets);
+  }
+}
+
 int32_t bucketOf(uint32_t hash, int32_t bucketCount) noexcept {
   return static_cast<int32_t>((hash & 0x7FFFFFFFu) % static_cast<uint32_t>(bucketCount));
 }
@@ -48,8 +59,8 @@ ChainPosition findInChain(const JsonKeyTable* table, uint32_t hash,
   return {link, *link};
 }
 
-int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key,
-             JsonNode* node) noexcept {
+int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key, JsonNode* node,
+             JsonNode** replaced) noexcept {
   if (table == nullptr || node == nullptr || table->buckets == nullptr) {
     return kKeyInsertFailed;
   }
@@ -57,16 +68,37 @@ int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key,
   ChainPosition found = findInChain(table, hash, key);
   if (found.member != nullptr) {
     JsonNode* old = found.member;
+    // The node takes the stored key over, unless either keeps its key in its
+    // own block: the node then keeps its own (an equal text) or gets a copy.
+    char16_t* keyText = old->key;
+    if ((node->inlineParts & kInlineKey) != 0) {
+      keyText = node->key;
+    } else if ((old->inlineParts & kInlineKey) != 0) {
+      keyText = copyJsonText(jsonTextView(old->key));
+      if (keyText == nullptr) {
+        return kKeyInsertFailed;
+      }
+    }
     if (!listReplaceItem(table->order, old, node)) {
+      if (keyText != old->key && keyText != node->key) {
+        freeJsonText(keyText);
+      }
       return kKeyInsertFailed;
     }
     *found.link = node;
     node->nextInBucket = old->nextInBucket;
-    node->key = old->key;
+    if (keyText != old->key) {
+      releaseMemberKey(old);
+    }
+    node->key = keyText;
     node->keyHash = old->keyHash;
     old->nextInBucket = nullptr;
     old->key = nullptr;
+    old->inlineParts &= ~kInlineKey;
     old->keyHash = 0;
+    if (replaced != nullptr) {
+      *replaced = old;
+    }
     return kKeyReplaced;
   }
   if (position > table->memberCount || table->memberCount == kMaxCount) {
@@ -75,14 +107,17 @@ int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key,
   if (table->memberCount >= table->threshold && !keyTableRehash(table)) {
     return kKeyInsertFailed;
   }
-  char16_t* keyCopy = copyJsonText(key);
+  const bool ownKey = (node->inlineParts & kInlineKey) != 0;
+  char16_t* keyCopy = ownKey ? node->key : copyJsonText(key);
   if (keyCopy == nullptr) {
     return kKeyInsertFailed;
   }
   const int32_t placed =
       position < 0 ? listAppend(table->order, node) : listInsertAt(table->order, position, node);
   if (placed < 0) {
-    freeJsonText(keyCopy);
+    if (!ownKey) {
+      freeJsonText(keyCopy);
+    }
     return kKeyInsertFailed;
   }
   node->key = keyCopy;
@@ -95,6 +130,22 @@ int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key,
 }
 
 }  // namespace
+
+void releaseMemberKey(JsonNode* member) noexcept {
+  if ((member->inlineParts & kInlineKey) != 0) {
+    member->inlineParts &= ~kInlineKey;
+  } else {
+    freeJsonText(member->key);
+  }
+  member->key = nullptr;
+}
+
+void detachInlineKey(JsonNode* member) noexcept {
+  if ((member->inlineParts & kInlineKey) != 0) {
+    member->inlineParts &= ~kInlineKey;
+    member->key = copyJsonText(jsonTextView(member->key));
+  }
+}
 
 uint32_t jsonKeyHash(std::u16string_view key) noexcept {
   uint32_t hash = 0;
@@ -113,15 +164,19 @@ JsonKeyTable* keyTableCreate(int32_t bucketCount, float loadFactor) noexcept {
   if (bucketCount == 0) {
     bucketCount = kDefaultBucketCount;
   }
-  auto* table = static_cast<JsonKeyTable*>(platform::heapAllocate(sizeof(JsonKeyTable)));
+  // One block for the table and its first buckets; grown buckets are a
+  // block of their own.
+  if (static_cast<size_t>(bucketCount) > (SIZE_MAX - sizeof(JsonKeyTable)) / sizeof(JsonNode*)) {
+    return nullptr;
+  }
+  auto* table = static_cast<JsonKeyTable*>(platform::heapAllocate(
+      sizeof(JsonKeyTable) + static_cast<size_t>(bucketCount) * sizeof(JsonNode*)));
   if (table == nullptr) {
     return nullptr;
   }
-  table->buckets = allocateBuckets(bucketCount);
+  table->buckets = inlineBucketsOf(table);
   table->order = listCreate(kDefaultListCapacity);
-  if (table->buckets == nullptr || table->order == nullptr) {
-    platform::heapFree(table->buckets);
-    listFree(table->order);
+  if (table->order == nullptr) {
     platform::heapFree(table);
     return nullptr;
   }
@@ -137,13 +192,11 @@ void keyTableFree(JsonKeyTable* table) noexcept {
   }
   if (table->order != nullptr) {
     for (int32_t i = 0; i < table->order->count; ++i) {
-      auto* member = static_cast<JsonNode*>(table->order->items[i]);
-      freeJsonText(member->key);
-      member->key = nullptr;
+      releaseMemberKey(static_cast<JsonNode*>(table->order->items[i]));
     }
   }
   listFree(table->order);
-  platform::heapFree(table->buckets);
+  releaseBuckets(table);
   platform::heapFree(table);
 }
 
@@ -155,7 +208,7 @@ JsonNode* keyTableFind(const JsonKeyTable* table, std::u16string_view key) noexc
 }
 
 int keyTableInsert(JsonKeyTable* table, std::u16string_view key, JsonNode* node) noexcept {
-  return insertAt(table, -1, key, node);
+  return insertAt(table, -1, key, node, nullptr);
 }
 
 int keyTableInsertAt(JsonKeyTable* table, int32_t position, std::u16string_view key,
@@ -163,7 +216,12 @@ int keyTableInsertAt(JsonKeyTable* table, int32_t position, std::u16string_view 
   if (position < 0) {
     return kKeyInsertFailed;
   }
-  return insertAt(table, position, key, node);
+  return insertAt(table, position, key, node, nullptr);
+}
+
+int keyTablePlace(JsonKeyTable* table, int32_t position, std::u16string_view key, JsonNode* node,
+                  JsonNode** replaced) noexcept {
+  return insertAt(table, position < 0 ? -1 : position, key, node, replaced);
 }
 
 JsonNode* keyTableRemove(JsonKeyTable* table, std::u16string_view key) noexcept {
@@ -179,8 +237,7 @@ JsonNode* keyTableRemove(JsonKeyTable* table, std::u16string_view key) noexcept 
   member->nextInBucket = nullptr;
   --table->memberCount;
   listRemoveItem(table->order, member);
-  freeJsonText(member->key);
-  member->key = nullptr;
+  releaseMemberKey(member);
   member->keyHash = 0;
   return member;
 }
@@ -205,7 +262,7 @@ bool keyTableRehash(JsonKeyTable* table) noexcept {
       member = next;
     }
   }
-  platform::heapFree(table->buckets);
+  releaseBuckets(table);
   table->buckets = buckets;
   table->bucketCount = grown;
   table->threshold = thresholdFor(grown, table->loadFactor);

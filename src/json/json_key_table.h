@@ -34,12 +34,21 @@ void keyTableFree(JsonKeyTable* table) noexcept;
 // Returns the member with `key`, or null.
 JsonNode* keyTableFind(const JsonKeyTable* table, std::u16string_view key) noexcept;
 
+// Releases a member's stored key (its own block's, or a text of its own)
+// and clears it.
+void releaseMemberKey(JsonNode* member) noexcept;
+
+// Moves a key kept in the member's own block into a text of its own, as a
+// key needs before it can move to another node. Out of memory leaves none.
+void detachInlineKey(JsonNode* member) noexcept;
+
 // Results of keyTableInsert and keyTableInsertAt.
 inline constexpr int kKeyAdded = 0;
 inline constexpr int kKeyReplaced = 1;
 inline constexpr int kKeyInsertFailed = -1;
 
-// Adds `node` under `key` at the end of the member order. When a member with
+// Adds `node` under `key` at the end of the member order. A node made with
+// its key in its own block (kInlineKey) keeps that key instead of a copy. When a member with
 // an equal key exists, `node` takes its place (chain link, stored key, slot in
 // the order) and kKeyReplaced is returned; the replaced node is the caller's.
 int keyTableInsert(JsonKeyTable* table, std::u16string_view key, JsonNode* node) noexcept;
@@ -48,6 +57,11 @@ int keyTableInsert(JsonKeyTable* table, std::u16string_view key, JsonNode* node)
 // to memberCount; any other position fails). A replaced key keeps its place.
 int keyTableInsertAt(JsonKeyTable* table, int32_t position, std::u16string_view key,
                      JsonNode* node) noexcept;
+
+// keyTableInsert (`position` < 0) or keyTableInsertAt in one lookup; a
+// replaced member is handed back through `replaced`.
+int keyTablePlace(JsonKeyTable* table, int32_t position, std::u16string_view key, JsonNode* node,
+                  JsonNode** replaced) noexcept;
 
 // Unlinks the member with `key`, releases its key text and returns the node
 // (the caller frees it); null when there is no such member.

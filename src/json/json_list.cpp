@@ -16,6 +16,17 @@ void** allocateItems(int32_t capacity) noexcept {
   return static_cast<void**>(platform::heapAllocate(static_cast<size_t>(capacity) * sizeof(void*)));
 }
 
+// The first item array lies in the list's own block, right after it.
+void** inlineItemsOf(JsonList* list) noexcept {
+  return reinterpret_cast<void**>(list + 1);
+}
+
+void releaseItems(JsonList* list) noexcept {
+  if (list->items != inlineItemsOf(list)) {
+    platform::heapFree(list->items);
+  }
+}
+
 // Makes room for one more item.
 bool ensureRoom(JsonList* list) noexcept {
   if (list->count < list->capacity && list->items != nullptr) {
@@ -34,7 +45,7 @@ bool ensureRoom(JsonList* list) noexcept {
     std::memcpy(static_cast<void*>(items), list->items,
                 static_cast<size_t>(list->count) * sizeof(void*));
   }
-  platform::heapFree(list->items);
+  releaseItems(list);
   list->items = items;
   list->capacity = grown;
   return true;
@@ -55,22 +66,24 @@ JsonList* listCreate(int32_t capacity) noexcept {
   if (capacity <= 0) {
     capacity = kDefaultListCapacity;
   }
-  auto* list = static_cast<JsonList*>(platform::heapAllocate(sizeof(JsonList)));
+  // One block for the list and its first items; a grown item array is a
+  // block of its own.
+  if (static_cast<size_t>(capacity) > (SIZE_MAX - sizeof(JsonList)) / sizeof(void*)) {
+    return nullptr;
+  }
+  auto* list = static_cast<JsonList*>(
+      platform::heapAllocate(sizeof(JsonList) + static_cast<size_t>(capacity) * sizeof(void*)));
   if (list == nullptr) {
     return nullptr;
   }
-  list->items = allocateItems(capacity);
-  if (list->items == nullptr) {
-    platform::heapFree(list);
-    return nullptr;
-  }
+  list->items = inlineItemsOf(list);
   list->capacity = capacity;
   return list;
 }
 
 void listFree(JsonList* list) noexcept {
   if (list != nullptr) {
-    platform::heapFree(list->items);
+    releaseItems(list);
     platform::heapFree(list);
   }
 }

@@ -1,5 +1,6 @@
 #include "json/json_node.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -84,14 +85,21 @@ JsonNode* popLastChild(JsonNode* node) noexcept {
   list->items[list->count] = nullptr;
   if (node->type == JsonType::kObject) {
     --node->value.table->memberCount;
-    freeJsonText(child->key);
-    child->key = nullptr;
+    releaseMemberKey(child);
   }
   return child;
 }
 
 // Releases what a node without children still owns and makes it null.
 void releaseChildlessContent(JsonNode* node) noexcept {
+  if ((node->inlineParts & kInlineText) != 0) {
+    // The text goes with the node's block.
+    node->inlineParts &= ~kInlineText;
+    node->numberText = nullptr;
+    node->value.integer = 0;
+    node->type = JsonType::kNull;
+    return;
+  }
   switch (node->type) {
     case JsonType::kString:
       freeJsonText(node->value.text);
@@ -148,7 +156,7 @@ bool ensureList(JsonNode* node) noexcept {
 
 JsonNode* newContainerNode(JsonType type) noexcept {
   JsonNode* node = allocateNode(type);
-  if (node != nullptr && !(type == JsonType::kArray ? ensureList(node) : ensureTable(node))) {
+  if (node != nullptr && !ensureTable(node)) {
     platform::heapFree(node);
     return nullptr;
   }
@@ -178,6 +186,53 @@ JsonNode* copyWithoutChildren(const JsonNode* node) noexcept {
 }
 
 }  // namespace
+
+JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
+                              const std::u16string_view* key) noexcept {
+  const size_t keyUnits = key == nullptr ? 0 : key->size() + 1;
+  if (text.size() >= (SIZE_MAX - sizeof(JsonNode)) / sizeof(char16_t) / 2 - 1 ||
+      keyUnits >= (SIZE_MAX - sizeof(JsonNode)) / sizeof(char16_t) / 2) {
+    return nullptr;
+  }
+  const size_t bytes = sizeof(JsonNode) + (text.size() + 1 + keyUnits) * sizeof(char16_t);
+  void* block = platform::heapAllocate(bytes);
+  if (block == nullptr) {
+    return nullptr;
+  }
+  auto* node = new (block) JsonNode{};
+  node->type = type;
+  auto* copy = reinterpret_cast<char16_t*>(static_cast<char*>(block) + sizeof(JsonNode));
+  if (!text.empty()) {
+    std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
+  }
+  if (type == JsonType::kString) {
+    node->value.text = copy;
+  } else {
+    node->numberText = copy;
+  }
+  node->inlineParts = kInlineText;
+  if (key != nullptr) {
+    char16_t* keyCopy = copy + text.size() + 1;
+    if (!key->empty()) {
+      std::memcpy(keyCopy, key->data(), key->size() * sizeof(char16_t));
+    }
+    node->key = keyCopy;
+    node->inlineParts |= kInlineKey;
+  }
+  return node;
+}
+
+void detachInlineText(JsonNode* node) noexcept {
+  if (node == nullptr || (node->inlineParts & kInlineText) == 0) {
+    return;
+  }
+  node->inlineParts &= ~kInlineText;
+  if (node->type == JsonType::kString) {
+    node->value.text = copyJsonText(jsonTextView(node->value.text));
+  } else {
+    node->numberText = copyJsonText(jsonTextView(node->numberText));
+  }
+}
 
 JsonType nodeType(const JsonNode* node) noexcept {
   return node == nullptr ? JsonType::kNone : node->type;
@@ -266,8 +321,17 @@ JsonNode* newStringNode(std::u16string_view text) noexcept {
   return node;
 }
 
-JsonNode* newArrayNode() noexcept {
-  return newContainerNode(JsonType::kArray);
+JsonNode* newArrayNode(int32_t capacity) noexcept {
+  JsonNode* node = allocateNode(JsonType::kArray);
+  if (node == nullptr) {
+    return nullptr;
+  }
+  node->value.list = listCreate(capacity <= 0 ? kDefaultListCapacity : capacity);
+  if (node->value.list == nullptr) {
+    platform::heapFree(node);
+    return nullptr;
+  }
+  return node;
 }
 
 JsonNode* newObjectNode() noexcept {
@@ -327,6 +391,7 @@ void adoptNodeContent(JsonNode* target, JsonNode* source) noexcept {
   if (target == nullptr || source == nullptr) {
     return;
   }
+  detachInlineText(source);
   clearNode(target);
   target->type = source->type;
   target->value = source->value;
@@ -367,11 +432,10 @@ bool placeMember(JsonNode* target, int32_t position, std::u16string_view key,
   if (target == nullptr || node == nullptr || !prepareObject(target)) {
     return false;
   }
-  JsonNode* old = keyTableFind(target->value.table, key);
+  JsonNode* old = nullptr;
   JsonNode* const oldParent = node->parent;
   node->parent = target;
-  const int result = position < 0 ? keyTableInsert(target->value.table, key, node)
-                                  : keyTableInsertAt(target->value.table, position, key, node);
+  const int result = keyTablePlace(target->value.table, position, key, node, &old);
   if (result == kKeyInsertFailed) {
     node->parent = oldParent;
     return false;

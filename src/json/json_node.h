@@ -46,8 +46,23 @@ JsonNode* newDoubleNode(double value, std::u16string_view numberText = {}) noexc
 JsonNode* newIntegerNode(int64_t value, std::u16string_view numberText = {}) noexcept;
 JsonNode* newBoolNode(bool value) noexcept;
 JsonNode* newStringNode(std::u16string_view text) noexcept;  // up to the first zero
-JsonNode* newArrayNode() noexcept;
+// `capacity` 0 or less: 8 slots.
+JsonNode* newArrayNode(int32_t capacity = 0) noexcept;
 JsonNode* newObjectNode() noexcept;
+// A detached string (`type` kString, `text` its value) or number or boolean
+// node (`text` its number text, the value left 0 for the caller) whose text
+// lies in the node's own block: one allocation instead of two. The text must
+// hold no zero unit.
+// With `key`, the node also carries that key for the member it is about to
+// become (see keyTableInsert); until it is placed, only freeNode may see it.
+JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
+                              const std::u16string_view* key = nullptr) noexcept;
+
+// Moves an inline text of the node into a block of its own, as a node needs
+// before its content can move to another node. Out of memory leaves the
+// text absent.
+void detachInlineText(JsonNode* node) noexcept;
+
 // A node of `type` with that type's default value; null for a type outside
 // kNull to kObject.
 JsonNode* newNodeOfType(JsonType type) noexcept;

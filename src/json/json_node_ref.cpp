@@ -51,6 +51,17 @@ bool isNumberLike(const JsonNode* node) {
                              node->type == JsonType::kBool);
 }
 
+// The node's JSON text written straight in `codePage`; "" when there is no
+// node or the write fails.
+std::string writeBytes(const JsonNode* node, CodePage codePage, bool pretty, bool escape,
+                       int32_t initialSize) {
+  std::string text;
+  if (node != nullptr && !writeJsonBytes(node, text, codePage, pretty, escape, initialSize)) {
+    text.clear();
+  }
+  return text;
+}
+
 // The setters: `makeValue` makes the value as a detached node, which then
 // gives the target its content. A value that cannot be made leaves null.
 template <typename MakeValue>
@@ -129,15 +140,14 @@ std::u16string BasicJsonNodeRef<V>::toJsonW(std::u16string_view path, bool prett
 template <typename V>
 std::string BasicJsonNodeRef<V>::toJson(std::string_view path, bool pretty, bool escape,
                                         int32_t initialSize) const {
-  return toGbk(toJsonW(fromGbk(path), pretty, escape, initialSize));
+  return writeBytes(find(fromGbk(path)), CodePage::kGbk, pretty, escape, initialSize);
 }
 
 template <typename V>
 std::string BasicJsonNodeRef<V>::toJsonUtf8(std::string_view utf8Path, bool pretty, bool escape,
                                             int32_t initialSize) const {
-  const std::u16string text = toJsonW(
-      platform::codePageToUtf16(untilZero(utf8Path), CodePage::kUtf8), pretty, escape, initialSize);
-  return platform::utf16ToCodePage(text, CodePage::kUtf8);
+  return writeBytes(find(platform::codePageToUtf16(untilZero(utf8Path), CodePage::kUtf8)),
+                    CodePage::kUtf8, pretty, escape, initialSize);
 }
 
 // --- Navigation ---

@@ -17,7 +17,10 @@ constexpr int32_t kExpectKey = 1;    // objects only
 constexpr int32_t kExpectValue = 2;  // every array; an object after a colon
 constexpr int32_t kAfterValue = 3;   // a nested container has just closed in it
 
-constexpr size_t kInitialStackDepth = 1024;
+// Most texts nest a few levels deep; the stack doubles when one goes deeper.
+constexpr size_t kInitialStackDepth = 32;
+// Parsed arrays start small (most hold a few elements) and grow as every list does.
+constexpr int32_t kParsedArrayCapacity = 2;
 
 struct OpenContainer {
   JsonNode* container;
@@ -66,14 +69,13 @@ class Parser {
         crlfNewlines_(crlfNewlines) {}
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
-  ~Parser() { platform::heapFree(buffer_); }
+  ~Parser() = default;
 
   JsonParseResult run(int32_t* errorPosition) {
     if (n_ >= SIZE_MAX / sizeof(char16_t) - 2) {
       return report(JsonParseResult::kOutOfMemory, 0, errorPosition);
     }
-    buffer_ = static_cast<char16_t*>(platform::heapAllocate((n_ + 2) * sizeof(char16_t)));
-    if (buffer_ == nullptr || !stack_.reserve(kInitialStackDepth)) {
+    if (!stack_.reserve(kInitialStackDepth)) {
       return report(JsonParseResult::kOutOfMemory, 0, errorPosition);
     }
     clearNode(target_);
@@ -132,15 +134,35 @@ class Parser {
   }
 
   // The pending key, decoded in the token buffer.
-  std::u16string_view decodePendingKey() {
+  // A key without a backslash decodes to itself and is read in place.
+  bool decodePendingKey(std::u16string_view* key) {
     const size_t length = keyStart_ < 0 ? 0 : keyLength_;
-    if (length > 0) {
-      std::memcpy(buffer_, text_.data() + keyStart_, length * sizeof(char16_t));
-    }
-    buffer_[length] = 0;
+    const size_t start = keyStart_ < 0 ? 0 : static_cast<size_t>(keyStart_);
     keyStart_ = -1;
-    return std::u16string_view(buffer_,
-                               unescapeJsonText(buffer_, length, decodeUnicode_, crlfNewlines_));
+    if (!keyEscaped_) {
+      *key = text_.substr(start, length);
+      return true;
+    }
+    char16_t* buffer = tokenBuffer(length);
+    if (buffer == nullptr) {
+      return false;
+    }
+    if (length > 0) {
+      std::memcpy(buffer, text_.data() + start, length * sizeof(char16_t));
+    }
+    buffer[length] = 0;
+    *key = std::u16string_view(buffer,
+                               unescapeJsonText(buffer, length, decodeUnicode_, crlfNewlines_));
+    return true;
+  }
+
+  // The token buffer with room for `length` units and a terminating zero;
+  // it grows to the longest escaped token of the parse, never past n + 2.
+  char16_t* tokenBuffer(size_t length) {
+    if (!buffer_.reserve(length + 2)) {
+      return nullptr;
+    }
+    return &buffer_[0];
   }
 
   bool openContainer(size_t position, bool object) {
@@ -156,7 +178,7 @@ class Parser {
     if (top.state != kExpectValue) {
       return fail(JsonParseResult::kBadKey, position);
     }
-    JsonNode* child = object ? newObjectNode() : newArrayNode();
+    JsonNode* child = object ? newObjectNode() : newArrayNode(kParsedArrayCapacity);
     if (child == nullptr) {
       return fail(JsonParseResult::kOutOfMemory, position);
     }
@@ -168,7 +190,12 @@ class Parser {
         freeNode(child);
         return fail(JsonParseResult::kBadKey, position);
       }
-      placed = addMemberNode(top.container, decodePendingKey(), child);
+      std::u16string_view key;
+      if (!decodePendingKey(&key)) {
+        freeNode(child);
+        return fail(JsonParseResult::kOutOfMemory, position);
+      }
+      placed = addMemberNode(top.container, key, child);
     }
     if (!placed) {
       freeNode(child);
@@ -178,30 +205,54 @@ class Parser {
   }
 
   // Makes the node for the token text_[start, start + length).
-  bool makeValue(size_t start, size_t length, size_t errorPosition, JsonNode** node) {
+  // A token without a backslash (`escaped` false) decodes to itself and is
+  // read in place.
+  // With `key`, a scalar node is made with that key in its own block.
+  bool makeValue(size_t start, size_t length, size_t errorPosition, bool escaped,
+                 const std::u16string_view* key, JsonNode** node) {
     const std::u16string_view token = text_.substr(start, length);
     if (!token.empty() && isQuote(token[0])) {
       if (length < 2 || token[length - 1] != token[0]) {
         return fail(JsonParseResult::kBadValue, errorPosition);
       }
-      std::memcpy(buffer_, token.data(), length * sizeof(char16_t));
-      buffer_[length] = 0;
-      const size_t decoded = unescapeJsonText(buffer_, length, decodeUnicode_, crlfNewlines_);
-      *node = newStringNode(decoded < 2 ? std::u16string_view()
-                                        : std::u16string_view(buffer_ + 1, decoded - 2));
+      if (!escaped) {
+        *node = newInlineScalarNode(JsonType::kString, token.substr(1, length - 2), key);
+      } else {
+        char16_t* buffer = tokenBuffer(length);
+        if (buffer == nullptr) {
+          return fail(JsonParseResult::kOutOfMemory, errorPosition);
+        }
+        std::memcpy(buffer, token.data(), length * sizeof(char16_t));
+        buffer[length] = 0;
+        const size_t decoded = unescapeJsonText(buffer, length, decodeUnicode_, crlfNewlines_);
+        *node = newInlineScalarNode(
+            JsonType::kString,
+            decoded < 2 ? std::u16string_view() : std::u16string_view(buffer + 1, decoded - 2),
+            key);
+      }
     } else {
       switch (classifyJsonLiteral(token)) {
         case JsonType::kNull:
           *node = newNullNode();
           break;
         case JsonType::kBool:
-          *node = newBoolNode(token[0] == u't');
+          // The token is "true" or "false", the text a boolean node keeps.
+          *node = newInlineScalarNode(JsonType::kBool, token, key);
+          if (*node != nullptr) {
+            (*node)->value.integer = token[0] == u't' ? 1 : 0;
+          }
           break;
         case JsonType::kDouble:
-          *node = newDoubleNode(readDouble(token), token);
+          *node = newInlineScalarNode(JsonType::kDouble, token, key);
+          if (*node != nullptr) {
+            (*node)->value.number = readDouble(token);
+          }
           break;
         case JsonType::kInteger:
-          *node = newIntegerNode(readInteger64(token), token);
+          *node = newInlineScalarNode(JsonType::kInteger, token, key);
+          if (*node != nullptr) {
+            (*node)->value.integer = readInteger64(token);
+          }
           break;
         default:
           return fail(JsonParseResult::kBadValue, errorPosition);
@@ -215,18 +266,41 @@ class Parser {
 
   // Completes a token into `container` (under the pending key for an object),
   // or into the target itself when `container` is null.
-  bool completeValue(size_t start, size_t length, size_t errorPosition, JsonNode* container) {
+  bool completeValue(size_t start, size_t length, size_t errorPosition, bool escaped,
+                     JsonNode* container) {
     JsonNode* node = nullptr;
-    if (!makeValue(start, length, errorPosition, &node)) {
-      return false;
-    }
-    if (container == nullptr) {
-      adoptNodeContent(target_, node);
+    if (container == nullptr || container->type == JsonType::kArray) {
+      if (!makeValue(start, length, errorPosition, escaped, nullptr, &node)) {
+        return false;
+      }
+      if (container == nullptr) {
+        adoptNodeContent(target_, node);
+        return true;
+      }
+      if (!appendElementNode(container, node)) {
+        freeNode(node);
+        return fail(JsonParseResult::kOutOfMemory, errorPosition);
+      }
       return true;
     }
-    const bool placed = container->type == JsonType::kArray
-                            ? appendElementNode(container, node)
-                            : addMemberNode(container, decodePendingKey(), node);
+    bool placed;
+    std::u16string_view key;
+    if (keyEscaped_ && escaped) {
+      // Key and value both need the token buffer: the value is made first
+      // and the member copies the key.
+      if (!makeValue(start, length, errorPosition, escaped, nullptr, &node)) {
+        return false;
+      }
+      placed = decodePendingKey(&key) && addMemberNode(container, key, node);
+    } else {
+      if (!decodePendingKey(&key)) {
+        return fail(JsonParseResult::kOutOfMemory, errorPosition);
+      }
+      if (!makeValue(start, length, errorPosition, escaped, &key, &node)) {
+        return false;
+      }
+      placed = addMemberNode(container, key, node);
+    }
     if (!placed) {
       freeNode(node);
       return fail(JsonParseResult::kOutOfMemory, errorPosition);
@@ -239,7 +313,7 @@ class Parser {
       // The text is no container, or text follows the closed top level: the
       // whole text is one value, unless scalars are allowed and dropped.
       done_ = true;
-      return allowTopLevelScalar_ || completeValue(0, n_, 0, nullptr);
+      return allowTopLevelScalar_ || completeValue(0, n_, 0, true, nullptr);
     }
     return stack_.top().container->type == JsonType::kArray ? handleArrayToken()
                                                             : handleObjectToken();
@@ -257,6 +331,7 @@ class Parser {
     size_t valueStart = pos_;
     size_t count = 0;
     char16_t quote = 0;
+    bool escaped = false;
     size_t i = pos_;
     for (; i < n_; ++i) {
       const char16_t c = text_[i];
@@ -279,6 +354,7 @@ class Parser {
         const size_t k = escapeLength(i);
         count += k;
         i += k - 1;
+        escaped = true;
         continue;
       }
       if (quote == 0) {
@@ -307,7 +383,7 @@ class Parser {
     if (quote != 0) {
       return fail(JsonParseResult::kOpenQuote, valueStart);
     }
-    return count == 0 || completeValue(valueStart, count, valueStart, array);
+    return count == 0 || completeValue(valueStart, count, valueStart, escaped, array);
   }
 
   bool handleObjectToken() {
@@ -322,6 +398,8 @@ class Parser {
     int32_t state = top.state;
     keyStart_ = static_cast<ptrdiff_t>(pos_);
     keyLength_ = 0;
+    keyEscaped_ = false;
+    bool valueEscaped = false;
     bool keyClosed = false;
     size_t valueStart = 0;
     size_t count = 0;
@@ -364,6 +442,7 @@ class Parser {
       if (c == u'\\') {
         const size_t k = escapeLength(i);
         (state == kExpectKey ? keyLength_ : count) += k;
+        (state == kExpectKey ? keyEscaped_ : valueEscaped) = true;
         i += k - 1;
         continue;
       }
@@ -419,7 +498,7 @@ class Parser {
     if (!popped) {
       stack_.top().state = kExpectKey;
     }
-    return completeValue(valueStart, count, valueStart, object);
+    return completeValue(valueStart, count, valueStart, valueEscaped, object);
   }
 
   JsonNode* const target_;
@@ -429,12 +508,13 @@ class Parser {
   const bool allowTopLevelScalar_;
   const bool crlfNewlines_;
 
-  char16_t* buffer_ = nullptr;  // one token at a time, decoded in place
+  HeapStack<char16_t> buffer_;  // one escaped token at a time, decoded in place
   HeapStack<OpenContainer> stack_;
   size_t pos_ = 0;
   bool done_ = false;
   ptrdiff_t keyStart_ = -1;  // -1: no key pending
   size_t keyLength_ = 0;
+  bool keyEscaped_ = false;  // the pending key holds a backslash
   JsonParseResult result_ = JsonParseResult::kOk;
   size_t errorAt_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "json/heap_stack.h"
 #include "json/json_key_order.h"
+#include "json/json_key_table.h"
 #include "json/json_list.h"
 #include "json/json_node.h"
 #include "json/json_text.h"
@@ -248,9 +249,18 @@ bool swapNodeContents(JsonNode* a, JsonNode* b, bool hostVariant) noexcept {
     return false;
   }
   if (swapKeys) {
+    // Keys kept in a node's own block cannot change places.
+    detachInlineKey(a);
+    detachInlineKey(b);
+    if (a->key == nullptr || b->key == nullptr) {
+      return false;
+    }
     exchange(a->keyHash, b->keyHash);
     exchange(a->key, b->key);
   }
+  // Inline texts belong to their node's block and cannot change places.
+  detachInlineText(a);
+  detachInlineText(b);
   exchange(a->value, b->value);
   exchange(a->type, b->type);
   exchange(a->numberText, b->numberText);

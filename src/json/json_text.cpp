@@ -1,5 +1,6 @@
 #include "json/json_text.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/heap.h"
@@ -26,8 +27,24 @@ std::u16string_view jsonTextView(const char16_t* text) noexcept {
 }
 
 std::u16string_view untilZero(std::u16string_view text) noexcept {
-  const size_t zero = text.find(u'\0');
-  return zero == std::u16string_view::npos ? text : text.substr(0, zero);
+  // Whole texts pass through here before every parse: look at four units a
+  // word until a word holds a zero unit.
+  const char16_t* data = text.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t word;
+    std::memcpy(&word, data + i, sizeof(word));
+    if (((word - 0x0001000100010001ull) & ~word & 0x8000800080008000ull) != 0) {
+      break;
+    }
+  }
+  for (; i < n; ++i) {
+    if (data[i] == 0) {
+      return text.substr(0, i);
+    }
+  }
+  return text;
 }
 
 std::string_view untilZero(std::string_view text) noexcept {

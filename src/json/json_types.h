@@ -59,12 +59,19 @@ union JsonValue {
   JsonKeyTable* table;  // kObject; null reads as empty
 };
 
+inline constexpr int32_t kInlineText = 1;
+inline constexpr int32_t kInlineKey = 2;
+
 struct JsonNode {
   uint32_t keyHash;        // jsonKeyHash(key); 0 without a key
   char16_t* key;           // members only; owned by the parent's table
   JsonValue value;         // by `type`
   JsonNode* nextInBucket;  // next member in the parent's bucket chain
   JsonType type;
+  // kInlineText, kInlineKey: which of the string or number text and the
+  // member key lie in the node's own block (the parser makes scalar members
+  // so, one block each); they are released with the node.
+  int32_t inlineParts;
   JsonNode* parent;      // null for a root and a detached node
   char16_t* numberText;  // kDouble, kInteger, kBool: the text the writer emits
   int32_t rootFlag;      // host documents' roots only: 1

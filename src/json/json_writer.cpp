@@ -1,5 +1,6 @@
 #include "json/json_writer.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 #include "json/heap_stack.h"
 #include "json/json_node.h"
 #include "json/json_text.h"
+#include "platform/codec.h"
 #include "platform/heap.h"
 #include "platform/number_text.h"
 
@@ -76,8 +78,21 @@ namespace {
 
 constexpr std::u16string_view kNewline = u"\r\n";
 
-// The escape of one unit, or an empty view when the unit is written as is.
-std::u16string_view escapeOf(char16_t unit, bool escapeSlash, char16_t (&scratch)[6]) {
+// Which ASCII units a string (bit 1) or a key (bit 2, the slash as well)
+// writes escaped.
+constexpr auto kEscapeTable = [] {
+  std::array<unsigned char, 128> table{};
+  for (int c = 0; c < 0x20; ++c) {
+    table[c] = 3;
+  }
+  table['\\'] = 3;
+  table['"'] = 3;
+  table['/'] = 2;
+  return table;
+}();
+
+// The escape of one unit that the table marks.
+std::u16string_view escapeOf(char16_t unit, char16_t (&scratch)[6]) {
   switch (unit) {
     case u'\\':
       return u"\\\\";
@@ -94,12 +109,9 @@ std::u16string_view escapeOf(char16_t unit, bool escapeSlash, char16_t (&scratch
     case u'\r':
       return u"\\r";
     case u'/':
-      return escapeSlash ? u"\\/" : u"";
+      return u"\\/";
     default:
       break;
-  }
-  if (unit >= 0x20) {
-    return {};
   }
   // Other control characters: a strict reader (the relay server) accepts
   // them only as \u escapes.
@@ -113,18 +125,21 @@ std::u16string_view escapeOf(char16_t unit, bool escapeSlash, char16_t (&scratch
   return std::u16string_view(scratch, 6);
 }
 
-void appendQuoted(JsonTextBuilder& out, std::u16string_view text, bool escape, bool escapeSlash) {
+template <typename Out>
+void appendQuoted(Out& out, std::u16string_view text, bool escape, bool escapeSlash) {
   out.append(u'"');
   if (!escape) {
     out.append(text);
   } else {
+    const unsigned char mask = escapeSlash ? 2 : 1;
     size_t runStart = 0;
     char16_t scratch[6];
-    for (size_t i = 0; i < text.size(); ++i) {
-      const std::u16string_view escaped = escapeOf(text[i], escapeSlash, scratch);
-      if (!escaped.empty()) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+      const char16_t unit = text[i];
+      if (unit < 0x80 && (kEscapeTable[unit] & mask) != 0) {
         out.append(text.substr(runStart, i - runStart));
-        out.append(escaped);
+        out.append(escapeOf(unit, scratch));
         runStart = i + 1;
       }
     }
@@ -142,13 +157,15 @@ bool hasDigit(std::u16string_view text) {
   return false;
 }
 
-void appendAscii(JsonTextBuilder& out, const std::string& ascii) {
+template <typename Out>
+void appendAscii(Out& out, const std::string& ascii) {
   for (char c : ascii) {
     out.append(static_cast<char16_t>(static_cast<unsigned char>(c)));
   }
 }
 
-void appendNumber(JsonTextBuilder& out, const JsonNode* node) {
+template <typename Out>
+void appendNumber(Out& out, const JsonNode* node) {
   const std::u16string_view text = jsonTextView(node->numberText);
   if (node->type == JsonType::kDouble && !std::isfinite(node->value.number) && !hasDigit(text)) {
     out.append(u"null");
@@ -165,7 +182,8 @@ void appendNumber(JsonTextBuilder& out, const JsonNode* node) {
   }
 }
 
-void appendScalar(JsonTextBuilder& out, const JsonNode* node, bool escape) {
+template <typename Out>
+void appendScalar(Out& out, const JsonNode* node, bool escape) {
   switch (node->type) {
     case JsonType::kNull:
       out.append(u"null");
@@ -191,15 +209,26 @@ bool isContainer(const JsonNode* node) {
   return node->type == JsonType::kArray || node->type == JsonType::kObject;
 }
 
+// The children of a container, in member or index order.
+JsonNode* const* childrenOf(const JsonNode* node) {
+  const JsonList* list = nullptr;
+  if (node->type == JsonType::kArray) {
+    list = node->value.list;
+  } else if (node->value.table != nullptr) {
+    list = node->value.table->order;
+  }
+  return list == nullptr ? nullptr : reinterpret_cast<JsonNode* const*>(list->items);
+}
+
 struct Frame {
   const JsonNode* container;
+  JsonNode* const* children;
   int32_t count;
   int32_t next;  // children started so far
 };
 
-}  // namespace
-
-bool writeJsonText(const JsonNode* node, JsonTextBuilder& out, bool pretty, bool escape) noexcept {
+template <typename Out>
+bool writeTree(const JsonNode* node, Out& out, bool pretty, bool escape) {
   if (node == nullptr) {
     return out.ok();
   }
@@ -215,7 +244,7 @@ bool writeJsonText(const JsonNode* node, JsonTextBuilder& out, bool pretty, bool
     if (object && pretty) {
       out.append(kNewline);
     }
-    return stack.push({value, childCount(value), 0});
+    return stack.push({value, childrenOf(value), childCount(value), 0});
   };
   if (!begin(node)) {
     return false;
@@ -242,7 +271,7 @@ bool writeJsonText(const JsonNode* node, JsonTextBuilder& out, bool pretty, bool
       stack.pop();
       continue;
     }
-    const JsonNode* child = childAt(frame.container, frame.next++);
+    const JsonNode* child = frame.children[frame.next++];
     if (object) {
       if (pretty) {
         out.appendRepeated(u'\t', depth);
@@ -255,6 +284,66 @@ bool writeJsonText(const JsonNode* node, JsonTextBuilder& out, bool pretty, bool
     }
   }
   return out.ok();
+}
+
+// Bytes in a code page, converted piece by piece as the writer appends them:
+// every piece ends at an ASCII unit or at a string's end, so the result is
+// the same as converting the whole UTF-16 text.
+class ByteSink {
+ public:
+  ByteSink(std::string& out, platform::CodePage codePage) : out_(out), codePage_(codePage) {}
+  bool ok() const { return true; }
+  void append(std::u16string_view text) {
+    // ASCII, nearly every piece, is copied here; the codec takes the rest
+    // from the first other unit on.
+    const size_t n = text.size();
+    const size_t start = out_.size();
+    out_.resize(start + n);
+    char* w = out_.data() + start;
+    size_t i = 0;
+    while (i < n && text[i] < 0x80) {
+      w[i] = static_cast<char>(text[i]);
+      ++i;
+    }
+    if (i < n) {
+      out_.resize(start + i);
+      platform::appendUtf16AsCodePage(out_, text.substr(i), codePage_);
+    }
+  }
+  void append(char16_t unit) {
+    if (unit < 0x80) {
+      out_.push_back(static_cast<char>(unit));
+    } else {
+      append(std::u16string_view(&unit, 1));
+    }
+  }
+  void appendRepeated(char16_t unit, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      append(unit);
+    }
+  }
+
+ private:
+  std::string& out_;
+  const platform::CodePage codePage_;
+};
+
+}  // namespace
+
+bool writeJsonText(const JsonNode* node, JsonTextBuilder& out, bool pretty, bool escape) noexcept {
+  return writeTree(node, out, pretty, escape);
+}
+
+bool writeJsonBytes(const JsonNode* node, std::string& out, platform::CodePage codePage,
+                    bool pretty, bool escape, int32_t initialSize) noexcept {
+  try {
+    out.reserve(initialSize <= 0 ? 1024 : static_cast<size_t>(initialSize));
+    ByteSink sink(out, codePage);
+    return writeTree(node, sink, pretty, escape);
+  } catch (...) {
+    out.clear();
+    return false;
+  }
 }
 
 }  // namespace vantor::json

@@ -17,9 +17,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "json/json_types.h"
+#include "platform/codec.h"
 
 namespace vantor::json {
 
@@ -54,6 +56,13 @@ class JsonTextBuilder {
 // builder.ok().
 bool writeJsonText(const JsonNode* node, JsonTextBuilder& builder, bool pretty,
                    bool escape) noexcept;
+
+// Appends the same text written in `codePage` to `out` (the bytes that
+// converting the UTF-16 text would give, without that text), reserving
+// `initialSize` bytes first (0 or less: 1024). False, with `out` emptied,
+// when memory runs out.
+bool writeJsonBytes(const JsonNode* node, std::string& out, platform::CodePage codePage,
+                    bool pretty, bool escape, int32_t initialSize) noexcept;
 
 }  // namespace vantor::json
 

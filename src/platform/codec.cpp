@@ -15,4 +15,8 @@ std::string utf16ToCodePage(std::u16string_view text, CodePage codePage) {
   return codePage == CodePage::kUtf8 ? utf16ToUtf8(text) : utf16ToGbk(text);
 }
 
+void appendUtf16AsCodePage(std::string& out, std::u16string_view text, CodePage codePage) {
+  codePage == CodePage::kUtf8 ? appendUtf8(out, text) : appendGbk(out, text);
+}
+
 }  // namespace vantor::platform

@@ -8,6 +8,10 @@
 // gives two), and a lone surrogate becomes U+FFFD in UTF-8 and '?' in GBK. Both directions convert
 // every unit given, zeros included; callers that want C-string semantics cut at the first zero.
 //
+// ASCII runs are copied without the tables (they read the same in every code
+// page here), and results are written in place, so mostly-ASCII texts convert
+// at memory speed.
+//
 // Thread-safe: no state but immutable tables built once.
 #ifndef VANTOR_PLATFORM_CODEC_H_
 #define VANTOR_PLATFORM_CODEC_H_
@@ -27,6 +31,11 @@ std::u16string codePageToUtf16(std::string_view text, CodePage codePage = CodePa
 
 // Returns the UTF-16 `text` written in `codePage`.
 std::string utf16ToCodePage(std::u16string_view text, CodePage codePage = CodePage::kGbk);
+
+// Appends the UTF-16 `text` written in `codePage` to `out`; the same bytes as
+// utf16ToCodePage, without a text of its own.
+void appendUtf16AsCodePage(std::string& out, std::u16string_view text,
+                           CodePage codePage = CodePage::kGbk);
 
 // Shorthands for the two conversions the plugin makes most.
 inline std::string gbkToUtf8(std::string_view gbk) {

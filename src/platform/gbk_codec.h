@@ -10,6 +10,8 @@ namespace vantor::platform {
 
 std::u16string gbkToUtf16(std::string_view text);
 std::string utf16ToGbk(std::u16string_view text);
+// Appends the GBK form of `text` to `out`.
+void appendGbk(std::string& out, std::u16string_view text);
 
 }  // namespace vantor::platform
 

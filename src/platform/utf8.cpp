@@ -1,5 +1,7 @@
 #include "platform/utf8.h"
 
+#include "platform/codec_ascii.h"
+
 namespace vantor::platform {
 namespace {
 
@@ -9,30 +11,71 @@ bool isContinuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
 
-void appendCodePoint(std::u16string& out, char32_t cp) {
+char16_t* putCodePoint(char16_t* out, char32_t cp) {
   if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
+    *out++ = static_cast<char16_t>(cp);
   } else {
     cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
   }
+  return out;
+}
+
+// Writes the UTF-8 form of `text` at `out`, which has room for 3 bytes per
+// unit, and returns the end of what was written.
+char* putUtf8(std::u16string_view text, char* out) {
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const size_t run = narrowAsciiRun(text.data() + i, n - i, out);
+    i += run;
+    out += run;
+    if (i >= n) {
+      break;
+    }
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = kReplacement;
+    }
+    ++i;
+    if (cp < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (cp >> 6));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      *out++ = static_cast<char>(0xE0 | (cp >> 12));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      *out++ = static_cast<char>(0xF0 | (cp >> 18));
+      *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
 }
 
 }  // namespace
 
 std::u16string utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
+  // No sequence gives more units than it has bytes.
+  std::u16string out(text.size(), u'\0');
+  char16_t* w = out.data();
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
+    const size_t run = widenAsciiRun(text.data() + i, n - i, w);
+    i += run;
+    w += run;
+    if (i >= n) {
+      break;
     }
+    const auto lead = static_cast<unsigned char>(text[i]);
     size_t length = 0;
     char32_t cp = 0;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -70,44 +113,27 @@ std::u16string utf8ToUtf16(std::string_view text) {
       ++taken;
     }
     if (valid) {
-      appendCodePoint(out, cp);
+      w = putCodePoint(w, cp);
     } else {
-      out.push_back(kReplacement);
+      *w++ = kReplacement;
     }
     i += taken;
   }
+  out.resize(static_cast<size_t>(w - out.data()));
   return out;
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = kReplacement;
-    }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
+  appendUtf8(out, text);
   return out;
+}
+
+void appendUtf8(std::string& out, std::u16string_view text) {
+  const size_t start = out.size();
+  out.resize(start + text.size() * 3);
+  char* end = putUtf8(text, out.data() + start);
+  out.resize(static_cast<size_t>(end - out.data()));
 }
 
 }  // namespace vantor::platform

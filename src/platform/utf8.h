@@ -11,6 +11,8 @@ namespace vantor::platform {
 
 std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
+// Appends the UTF-8 form of `text` to `out`.
+void appendUtf8(std::string& out, std::u16string_view text);
 
 }  // namespace vantor::platform
 

@@ -8,6 +8,8 @@
 #include <array>
 #include <memory>
 
+#include "platform/codec_ascii.h"
+
 namespace vantor::platform {
 namespace {
 
@@ -73,57 +75,77 @@ const GbkTables& gbkTables() {
 
 std::u16string gbkToUtf16(std::string_view text) {
   const GbkTables& t = gbkTables();
-  std::u16string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+  // No character gives more units than it has bytes.
+  std::u16string out(text.size(), u'\0');
+  char16_t* w = out.data();
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const size_t run = widenAsciiRun(text.data() + i, n - i, w);
+    i += run;
+    w += run;
+    if (i >= n) {
+      break;
+    }
     const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      out.push_back(byte);
-    } else if (byte == 0x80) {
-      out.push_back(t.singleByte0x80 != kUnmapped ? t.singleByte0x80 : u'?');
-    } else if (byte == 0xFF || i + 1 >= text.size()) {
-      out.push_back(u'?');
+    if (byte == 0x80) {
+      *w++ = t.singleByte0x80 != kUnmapped ? t.singleByte0x80 : u'?';
+    } else if (byte == 0xFF || i + 1 >= n) {
+      *w++ = u'?';
     } else {
       const auto trail = static_cast<unsigned char>(text[i + 1]);
       const char16_t unit = trail >= 0x40 ? t.decode[(byte - 0x81) * 256 + trail] : kUnmapped;
       if (unit != kUnmapped) {
-        out.push_back(unit);
+        *w++ = unit;
         ++i;
       } else {
         // An undefined pair: the lead byte alone is lost; a trail byte that is
         // ASCII stays a character of its own.
-        out.push_back(u'?');
+        *w++ = u'?';
         if (trail >= 0x80) {
           ++i;
         }
       }
     }
+    ++i;
   }
+  out.resize(static_cast<size_t>(w - out.data()));
   return out;
 }
 
 std::string utf16ToGbk(std::u16string_view text) {
-  const GbkTables& t = gbkTables();
   std::string out;
-  out.reserve(text.size() * 2);
+  appendGbk(out, text);
+  return out;
+}
+
+void appendGbk(std::string& out, std::u16string_view text) {
+  const GbkTables& t = gbkTables();
+  const size_t start = out.size();
+  out.resize(start + text.size() * 2);
+  char* w = out.data() + start;
+  const size_t n = text.size();
+  size_t i = 0;
   // A character outside the BMP has no GBK form; each of its two units becomes
   // '?', as the Windows conversion writes it.
-  for (const char16_t unit : text) {
-    if (unit < 0x80) {
-      out.push_back(static_cast<char>(unit));
-      continue;
+  while (i < n) {
+    const size_t run = narrowAsciiRun(text.data() + i, n - i, w);
+    i += run;
+    w += run;
+    if (i >= n) {
+      break;
     }
-    const uint16_t bytes = t.encode[unit];
+    const uint16_t bytes = t.encode[text[i++]];
     if (bytes == 0) {
-      out.push_back('?');
+      *w++ = '?';
     } else if (bytes < 0x100) {
-      out.push_back(static_cast<char>(bytes));
+      *w++ = static_cast<char>(bytes);
     } else {
-      out.push_back(static_cast<char>(bytes >> 8));
-      out.push_back(static_cast<char>(bytes & 0xFF));
+      *w++ = static_cast<char>(bytes >> 8);
+      *w++ = static_cast<char>(bytes & 0xFF);
     }
   }
-  return out;
+  out.resize(static_cast<size_t>(w - out.data()));
 }
 
 }  // namespace vantor::platform

@@ -1,9 +1,13 @@
-// GBK through the system's code page 936 conversion.
+// GBK through the system's code page 936 conversion, after an ASCII prefix
+// copied directly (ASCII bytes are whole characters in GBK, so the prefix
+// always ends on a character boundary).
 #include "platform/gbk_codec.h"
 
 #include <windows.h>
 
 #include <climits>
+
+#include "platform/codec_ascii.h"
 
 namespace vantor::platform {
 
@@ -11,29 +15,47 @@ std::u16string gbkToUtf16(std::string_view text) {
   if (text.empty() || text.size() > INT_MAX) {
     return {};
   }
-  const int length = static_cast<int>(text.size());
-  const int units = MultiByteToWideChar(936, 0, text.data(), length, nullptr, 0);
+  std::u16string out(text.size(), u'\0');
+  const size_t prefix = widenAsciiRun(text.data(), text.size(), out.data());
+  if (prefix == text.size()) {
+    return out;
+  }
+  const int length = static_cast<int>(text.size() - prefix);
+  const char* rest = text.data() + prefix;
+  const int units = MultiByteToWideChar(936, 0, rest, length, nullptr, 0);
   if (units <= 0) {
     return {};
   }
-  std::u16string out(static_cast<size_t>(units), u'\0');
-  MultiByteToWideChar(936, 0, text.data(), length, reinterpret_cast<wchar_t*>(out.data()), units);
+  out.resize(prefix + static_cast<size_t>(units));
+  MultiByteToWideChar(936, 0, rest, length, reinterpret_cast<wchar_t*>(out.data() + prefix), units);
   return out;
 }
 
 std::string utf16ToGbk(std::u16string_view text) {
+  std::string out;
+  appendGbk(out, text);
+  return out;
+}
+
+void appendGbk(std::string& out, std::u16string_view text) {
   if (text.empty() || text.size() > INT_MAX / 2) {
-    return {};
+    return;
   }
-  const int length = static_cast<int>(text.size());
-  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const size_t start = out.size();
+  out.resize(start + text.size());
+  const size_t prefix = narrowAsciiRun(text.data(), text.size(), out.data() + start);
+  if (prefix == text.size()) {
+    return;
+  }
+  const int length = static_cast<int>(text.size() - prefix);
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data() + prefix);
   const int bytes = WideCharToMultiByte(936, 0, wide, length, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) {
-    return {};
+    out.resize(start);
+    return;
   }
-  std::string out(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(936, 0, wide, length, out.data(), bytes, nullptr, nullptr);
-  return out;
+  out.resize(start + prefix + static_cast<size_t>(bytes));
+  WideCharToMultiByte(936, 0, wide, length, out.data() + start + prefix, bytes, nullptr, nullptr);
 }
 
 }  // namespace vantor::platform
