@@ -78,7 +78,7 @@ TEST_P(RelayRoadHostileTest, AppIdsThatLeaveTheDataFolderTouchNothingAndLogNothi
   };
   for (const std::string& id : ids) {
     // Bound like the good id, so that a request getting through would send.
-    platform::IniFile(host().gbkDataPath("记录.txt")).write(id, "5", kOpenid);
+    ASSERT_TRUE(platform::IniFile(host().gbkDataPath("记录.txt")).write(id, "5", kOpenid)) << id;
   }
   ASSERT_TRUE(dataIni("待记录.txt").readText().empty());
   std::ofstream(host().dataDirectory() / u8"待记录.txt", std::ios::binary) << kOpenid << "/";
