@@ -41,11 +41,13 @@ char16_t iconvOne(iconv_t cd, const char* bytes, size_t length) {
 }
 
 const GbkTables& gbkTables() {
-  static const std::unique_ptr<const GbkTables> tables = []() -> std::unique_ptr<const GbkTables> {
+  // Never destroyed: a plugin thread may still convert texts while the host
+  // process runs its exit-time destructors.
+  static const GbkTables* const tables = []() -> const GbkTables* {
     auto t = std::make_unique<GbkTables>();
     iconv_t cd = iconv_open("UTF-16LE", "CP936");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-      return t;
+      return t.release();
     }
     const char euro = static_cast<char>(0x80);
     t->singleByte0x80 = iconvOne(cd, &euro, 1);
@@ -66,7 +68,7 @@ const GbkTables& gbkTables() {
     if (t->singleByte0x80 != kUnmapped) {
       t->encode[t->singleByte0x80] = 0x80;
     }
-    return t;
+    return t.release();
   }();
   return *tables;
 }
