@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/wait_for.h"
 #include "support/websocket_test_server.h"
 
 namespace vantor::platform {
@@ -364,9 +365,10 @@ TEST(WebSocketClientFailureTest, CloseEndsABlockingConnect) {
   bool connected = true;
   std::string reason;
   std::thread connecting([&] { connected = client.connect(silent.address(), true, &reason); });
-  // The server has the connection, so the attempt is in its handshake.
+  // The attempt is registered and the server has its connection, so it is in
+  // its handshake (the server may accept before the client marks itself).
+  EXPECT_TRUE(testing::waitFor([&] { return client.getConnectStatus() == kWebSocketConnecting; }));
   EXPECT_TRUE(silent.waitForConnections(1));
-  EXPECT_EQ(client.getConnectStatus(), kWebSocketConnecting);
   auto before = std::chrono::steady_clock::now();
   client.close();
   connecting.join();
