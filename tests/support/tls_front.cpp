@@ -9,6 +9,7 @@
 #include <istream>
 #include <random>
 
+#include "support/build_path.h"
 #include "support/child_process.h"
 
 #if defined(_WIN32)
@@ -53,15 +54,7 @@ std::string fromHex(const std::string& hex) {
 }  // namespace
 
 std::filesystem::path tlsFrontProgram() {
-  const std::u8string_view linuxPath = VANTOR_TLS_FRONT;
-#if defined(_WIN32)
-  std::u8string windows = u8"Z:";
-  for (char8_t c : linuxPath)
-    windows += c == u8'/' ? u8'\\' : c;
-  return std::filesystem::path(windows);
-#else
-  return std::filesystem::path(linuxPath);
-#endif
+  return fromBuildPath(VANTOR_TLS_FRONT);
 }
 
 // The front's control connection: it ends the program when it closes.
