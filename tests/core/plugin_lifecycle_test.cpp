@@ -11,6 +11,7 @@
 #include "core/plugin_config.h"
 #include "core_fixture.h"
 #include "platform/files.h"
+#include "support/process_lock.h"
 #include "support/wait_for.h"
 
 namespace vantor::core {
@@ -24,6 +25,7 @@ constexpr std::string_view kExpectedPluginInfo =
 
 class PluginLifecycleTest : public CoreFixture {
  protected:
+  PluginLifecycleTest() { EXPECT_TRUE(runDirectoryLock_.held()); }
   ~PluginLifecycleTest() override {
     disablePlugin(host::HostKind::kCz, {});
     clearHeartbeatStop();
@@ -40,6 +42,12 @@ class PluginLifecycleTest : public CoreFixture {
   static bool poolRunning() {
     return requestPool().getPoolState() == services::ThreadPool::kRunning;
   }
+
+ private:
+  // An init uses the data folder of the test program's own run directory (a
+  // Bee init deletes its pending list), which the cases running beside this
+  // one in other processes share.
+  vantor::testing::ProcessLock runDirectoryLock_{"plugin_lifecycle_test.lock"};
 };
 
 TEST_F(PluginLifecycleTest, InitReturnsThePluginInfoAndMakesTheDataFolder) {
