@@ -36,6 +36,7 @@ extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
 void __libc_free(void* block);
 }
 
@@ -76,6 +77,26 @@ void* realloc(void* old, size_t size) {
 void free(void* block) {
   counted(block, false);
   __libc_free(block);
+}
+// Aligned blocks (the model's arena chunks come from aligned operator new).
+void* aligned_alloc(size_t alignment, size_t size) {
+  void* block = __libc_memalign(alignment, size);
+  counted(block, true);
+  return block;
+}
+void* memalign(size_t alignment, size_t size) {
+  void* block = __libc_memalign(alignment, size);
+  counted(block, true);
+  return block;
+}
+int posix_memalign(void** out, size_t alignment, size_t size) {
+  void* block = __libc_memalign(alignment, size);
+  if (block == nullptr) {
+    return 12;  // ENOMEM
+  }
+  counted(block, true);
+  *out = block;
+  return 0;
 }
 }
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <limits>
 
+#include "json/json_arena.h"
 #include "json/json_list.h"
 #include "json/json_text.h"
-#include "platform/heap.h"
 
 namespace vantor::json {
 namespace {
@@ -21,8 +21,7 @@ JsonNode** allocateBuckets(int32_t count) noexcept {
   if (static_cast<size_t>(count) > SIZE_MAX / sizeof(JsonNode*)) {
     return nullptr;
   }
-  return static_cast<JsonNode**>(
-      platform::heapAllocate(static_cast<size_t>(count) * sizeof(JsonNode*)));
+  return static_cast<JsonNode**>(jsonAllocate(static_cast<size_t>(count) * sizeof(JsonNode*)));
 }
 
 // The first bucket array lies in the table's own block, right after it.
@@ -32,7 +31,7 @@ JsonNode** inlineBucketsOf(JsonKeyTable* table) noexcept {
 
 void releaseBuckets(JsonKeyTable* table) noexcept {
   if (table->buckets != inlineBucketsOf(table)) {
-    platform::heapFree(table->buckets);
+    jsonFree(table->buckets);
   }
 }
 
@@ -169,15 +168,15 @@ JsonKeyTable* keyTableCreate(int32_t bucketCount, float loadFactor) noexcept {
   if (static_cast<size_t>(bucketCount) > (SIZE_MAX - sizeof(JsonKeyTable)) / sizeof(JsonNode*)) {
     return nullptr;
   }
-  auto* table = static_cast<JsonKeyTable*>(platform::heapAllocate(
-      sizeof(JsonKeyTable) + static_cast<size_t>(bucketCount) * sizeof(JsonNode*)));
+  auto* table = static_cast<JsonKeyTable*>(
+      jsonAllocate(sizeof(JsonKeyTable) + static_cast<size_t>(bucketCount) * sizeof(JsonNode*)));
   if (table == nullptr) {
     return nullptr;
   }
   table->buckets = inlineBucketsOf(table);
   table->order = listCreate(kDefaultListCapacity);
   if (table->order == nullptr) {
-    platform::heapFree(table);
+    jsonFree(table);
     return nullptr;
   }
   table->bucketCount = bucketCount;
@@ -197,7 +196,7 @@ void keyTableFree(JsonKeyTable* table) noexcept {
   }
   listFree(table->order);
   releaseBuckets(table);
-  platform::heapFree(table);
+  jsonFree(table);
 }
 
 JsonNode* keyTableFind(const JsonKeyTable* table, std::u16string_view key) noexcept {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/heap.h"
+#include "json/json_arena.h"
 
 namespace vantor::json {
 namespace {
@@ -13,7 +13,7 @@ void** allocateItems(int32_t capacity) noexcept {
   if (static_cast<size_t>(capacity) > SIZE_MAX / sizeof(void*)) {
     return nullptr;
   }
-  return static_cast<void**>(platform::heapAllocate(static_cast<size_t>(capacity) * sizeof(void*)));
+  return static_cast<void**>(jsonAllocate(static_cast<size_t>(capacity) * sizeof(void*)));
 }
 
 // The first item array lies in the list's own block, right after it.
@@ -23,7 +23,7 @@ void** inlineItemsOf(JsonList* list) noexcept {
 
 void releaseItems(JsonList* list) noexcept {
   if (list->items != inlineItemsOf(list)) {
-    platform::heapFree(list->items);
+    jsonFree(list->items);
   }
 }
 
@@ -72,7 +72,7 @@ JsonList* listCreate(int32_t capacity) noexcept {
     return nullptr;
   }
   auto* list = static_cast<JsonList*>(
-      platform::heapAllocate(sizeof(JsonList) + static_cast<size_t>(capacity) * sizeof(void*)));
+      jsonAllocate(sizeof(JsonList) + static_cast<size_t>(capacity) * sizeof(void*)));
   if (list == nullptr) {
     return nullptr;
   }
@@ -84,7 +84,7 @@ JsonList* listCreate(int32_t capacity) noexcept {
 void listFree(JsonList* list) noexcept {
   if (list != nullptr) {
     releaseItems(list);
-    platform::heapFree(list);
+    jsonFree(list);
   }
 }
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "json/heap_stack.h"
+#include "json/json_arena.h"
 #include "json/json_key_table.h"
 #include "json/json_list.h"
 #include "json/json_text.h"
-#include "platform/heap.h"
 #include "platform/number_text.h"
 
 namespace vantor::json {
@@ -18,7 +18,7 @@ constexpr std::u16string_view kTrueText = u"true";
 constexpr std::u16string_view kFalseText = u"false";
 
 JsonNode* allocateNode(JsonType type) noexcept {
-  void* block = platform::heapAllocate(sizeof(JsonNode));
+  void* block = jsonAllocate(sizeof(JsonNode));
   if (block == nullptr) {
     return nullptr;
   }
@@ -58,7 +58,7 @@ char16_t* integerText(int64_t value) noexcept {
 JsonNode* withNumberText(JsonNode* node, char16_t* text) noexcept {
   if (node == nullptr || text == nullptr) {
     freeJsonText(text);
-    platform::heapFree(node);
+    jsonFree(node);
     return nullptr;
   }
   node->numberText = text;
@@ -135,7 +135,7 @@ void freeDescendants(JsonNode* node) noexcept {
     }
     JsonNode* up = current->parent;
     releaseChildlessContent(current);
-    platform::heapFree(current);
+    jsonFree(current);
     current = up;
   }
 }
@@ -157,7 +157,7 @@ bool ensureList(JsonNode* node) noexcept {
 JsonNode* newContainerNode(JsonType type) noexcept {
   JsonNode* node = allocateNode(type);
   if (node != nullptr && !ensureTable(node)) {
-    platform::heapFree(node);
+    jsonFree(node);
     return nullptr;
   }
   return node;
@@ -195,7 +195,7 @@ JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
     return nullptr;
   }
   const size_t bytes = sizeof(JsonNode) + (text.size() + 1 + keyUnits) * sizeof(char16_t);
-  void* block = platform::heapAllocate(bytes);
+  void* block = jsonAllocate(bytes);
   if (block == nullptr) {
     return nullptr;
   }
@@ -315,7 +315,7 @@ JsonNode* newStringNode(std::u16string_view text) noexcept {
   }
   node->value.text = copyJsonText(text);
   if (node->value.text == nullptr) {
-    platform::heapFree(node);
+    jsonFree(node);
     return nullptr;
   }
   return node;
@@ -328,7 +328,7 @@ JsonNode* newArrayNode(int32_t capacity) noexcept {
   }
   node->value.list = listCreate(capacity <= 0 ? kDefaultListCapacity : capacity);
   if (node->value.list == nullptr) {
-    platform::heapFree(node);
+    jsonFree(node);
     return nullptr;
   }
   return node;
@@ -399,7 +399,7 @@ void adoptNodeContent(JsonNode* target, JsonNode* source) noexcept {
   for (int32_t i = 0; i < childCount(target); ++i) {
     childAt(target, i)->parent = target;
   }
-  platform::heapFree(source);
+  jsonFree(source);
 }
 
 void freeNode(JsonNode* node) noexcept {
@@ -407,7 +407,7 @@ void freeNode(JsonNode* node) noexcept {
     return;
   }
   clearNode(node);
-  platform::heapFree(node);
+  jsonFree(node);
 }
 
 namespace {
@@ -454,7 +454,7 @@ bool appendNull(JsonNode* array) noexcept {
   }
   filler->parent = array;
   if (listAppend(array->value.list, filler) < 0) {
-    platform::heapFree(filler);
+    jsonFree(filler);
     return false;
   }
   return true;
@@ -595,15 +595,30 @@ JsonNode* deepCopyNode(const JsonNode* node) noexcept {
 }
 
 JsonNode* createDocumentRoot(bool hostVariant) noexcept {
-  JsonNode* root = newObjectNode();
-  if (root != nullptr) {
-    root->rootFlag = hostVariant ? 1 : 0;
+  // The root and its table come from the document's own arena; without one
+  // the document lives on the process heap.
+  JsonArena* arena = arenaCreate();
+  JsonNode* root = nullptr;
+  {
+    ArenaScope scope(arena);
+    root = newObjectNode();
   }
+  if (root == nullptr) {
+    arenaCloseDocument(arena);
+    arenaFinishDocument(arena);
+    return nullptr;
+  }
+  root->rootFlag = hostVariant ? 1 : 0;
   return root;
 }
 
 void freeDocumentTree(JsonNode* root) noexcept {
+  // Only the arena the root itself came from is the document's: a root
+  // whose arena could not be made is a process-heap block.
+  JsonArena* arena = arenaOf(root);
+  arenaCloseDocument(arena);
   freeNode(root);
+  arenaFinishDocument(arena);
 }
 
 }  // namespace vantor::json

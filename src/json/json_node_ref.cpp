@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "json/json_arena.h"
 #include "json/json_merge.h"
 #include "json/json_node.h"
 #include "json/json_number.h"
@@ -69,6 +70,8 @@ bool setContent(JsonNode* target, MakeValue makeValue) {
   if (target == nullptr) {
     return false;
   }
+  // Edits take their records from the arena of the edited document.
+  ArenaScope scope(arenaOf(target));
   JsonNode* value = makeValue();
   if (value == nullptr) {
     clearNode(target);
@@ -82,6 +85,7 @@ bool setContent(JsonNode* target, MakeValue makeValue) {
 // (the node freed) when there is no target or it cannot be placed.
 template <typename Place>
 JsonNode* placeNewNode(JsonNode* target, JsonType type, Place place) {
+  ArenaScope scope(arenaOf(target));
   JsonNode* node = target == nullptr ? nullptr : newNodeOfType(type);
   if (node != nullptr && !place(target, node)) {
     freeNode(node);
@@ -100,6 +104,7 @@ bool placeCopy(const JsonNode* self, const JsonNode* source, bool buildWithoutSo
   if (self == nullptr || (source == nullptr && !buildWithoutSource)) {
     return false;
   }
+  ArenaScope scope(arenaOf(self));
   JsonNode* copy = deepCopyNode(source);
   JsonNode* target = buildTarget();
   if (target == nullptr || copy == nullptr || !place(target, copy)) {

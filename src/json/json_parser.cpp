@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "json/heap_stack.h"
+#include "json/json_arena.h"
 #include "json/json_node.h"
 #include "json/json_number.h"
 #include "json/json_text.h"
@@ -530,6 +531,8 @@ JsonParseResult parseJsonText(JsonNode* target, std::u16string_view text, uint32
     }
     return JsonParseResult::kBadInput;
   }
+  // The parsed records come from the arena of the target's document.
+  ArenaScope scope(arenaOf(target));
   Parser parser(target, text, options, crlfNewlines);
   return parser.run(errorPosition);
 }

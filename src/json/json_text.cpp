@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/heap.h"
+#include "json/json_arena.h"
 
 namespace vantor::json {
 
@@ -11,7 +11,7 @@ char16_t* copyJsonText(std::u16string_view text) noexcept {
   if (text.size() >= SIZE_MAX / sizeof(char16_t)) {
     return nullptr;
   }
-  auto* copy = static_cast<char16_t*>(platform::heapAllocate((text.size() + 1) * sizeof(char16_t)));
+  auto* copy = static_cast<char16_t*>(jsonAllocate((text.size() + 1) * sizeof(char16_t)));
   if (copy != nullptr && !text.empty()) {
     std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
   }
@@ -19,7 +19,7 @@ char16_t* copyJsonText(std::u16string_view text) noexcept {
 }
 
 void freeJsonText(char16_t* text) noexcept {
-  platform::heapFree(text);
+  jsonFree(text);
 }
 
 std::u16string_view jsonTextView(const char16_t* text) noexcept {

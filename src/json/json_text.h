@@ -1,4 +1,4 @@
-// Zero-terminated UTF-16 texts on the process heap, as the JSON tree stores
+// Zero-terminated UTF-16 texts (blocks from jsonAllocate), as the JSON tree stores
 // its keys, strings and number texts. Never throws; null on failure.
 #ifndef VANTOR_JSON_JSON_TEXT_H_
 #define VANTOR_JSON_JSON_TEXT_H_

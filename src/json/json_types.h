@@ -4,7 +4,8 @@
 // JsonKeyTable (hash chains for lookup, a JsonList for member order); an array
 // holds its elements in a JsonList. Keys, strings and number texts are
 // zero-terminated UTF-16 blocks. Every record and text is a zero-filled block
-// from the process heap (platform/heap.h) and is owned as follows: a node owns
+// from jsonAllocate (json_arena.h: the document's arena or the process heap)
+// and is owned as follows: a node owns
 // its string, its number text and its container, and through the container
 // every child; a member's key text belongs to its entry in the parent's table
 // (a node that replaces a member takes the stored key over). The empty string
@@ -62,8 +63,10 @@ union JsonValue {
 inline constexpr int32_t kInlineText = 1;
 inline constexpr int32_t kInlineKey = 2;
 
+// The 32-bit fields are paired so that no padding lies between the pointers.
 struct JsonNode {
   uint32_t keyHash;        // jsonKeyHash(key); 0 without a key
+  int32_t rootFlag;        // host documents' roots only: 1
   char16_t* key;           // members only; owned by the parent's table
   JsonValue value;         // by `type`
   JsonNode* nextInBucket;  // next member in the parent's bucket chain
@@ -74,7 +77,6 @@ struct JsonNode {
   int32_t inlineParts;
   JsonNode* parent;      // null for a root and a detached node
   char16_t* numberText;  // kDouble, kInteger, kBool: the text the writer emits
-  int32_t rootFlag;      // host documents' roots only: 1
 };
 
 }  // namespace vantor::json
