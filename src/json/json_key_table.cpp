@@ -156,7 +156,8 @@ uint32_t jsonKeyHash(std::u16string_view key) noexcept {
   return hash;
 }
 
-JsonKeyTable* keyTableCreate(int32_t bucketCount, float loadFactor) noexcept {
+JsonKeyTable* keyTableCreate(int32_t bucketCount, float loadFactor,
+                             int32_t orderCapacity) noexcept {
   if (bucketCount < 0 || !(loadFactor > 1e-7f)) {
     return nullptr;
   }
@@ -174,7 +175,7 @@ JsonKeyTable* keyTableCreate(int32_t bucketCount, float loadFactor) noexcept {
     return nullptr;
   }
   table->buckets = inlineBucketsOf(table);
-  table->order = listCreate(kDefaultListCapacity);
+  table->order = listCreate(orderCapacity <= 0 ? kDefaultListCapacity : orderCapacity);
   if (table->order == nullptr) {
     jsonFree(table);
     return nullptr;

@@ -23,9 +23,11 @@ inline constexpr float kDefaultLoadFactor = 0.75f;
 uint32_t jsonKeyHash(std::u16string_view key) noexcept;
 
 // Returns an empty table, or null for a negative bucket count (0 means 11), a
-// load factor not above 1e-7, or exhausted memory.
+// load factor not above 1e-7, or exhausted memory. The member order starts
+// with room for `orderCapacity` members (0 or less: the list default).
 JsonKeyTable* keyTableCreate(int32_t bucketCount = kDefaultBucketCount,
-                             float loadFactor = kDefaultLoadFactor) noexcept;
+                             float loadFactor = kDefaultLoadFactor,
+                             int32_t orderCapacity = 0) noexcept;
 
 // Releases the table, its arrays and every member's key text; the member
 // nodes themselves are the caller's.

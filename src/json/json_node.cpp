@@ -334,8 +334,21 @@ JsonNode* newArrayNode(int32_t capacity) noexcept {
   return node;
 }
 
-JsonNode* newObjectNode() noexcept {
-  return newContainerNode(JsonType::kObject);
+JsonNode* newObjectNode(int32_t bucketCount, int32_t orderCapacity) noexcept {
+  if (bucketCount <= 0 && orderCapacity <= 0) {
+    return newContainerNode(JsonType::kObject);
+  }
+  JsonNode* node = allocateNode(JsonType::kObject);
+  if (node == nullptr) {
+    return nullptr;
+  }
+  node->value.table = keyTableCreate(bucketCount <= 0 ? kDefaultBucketCount : bucketCount,
+                                     kDefaultLoadFactor, orderCapacity);
+  if (node->value.table == nullptr) {
+    jsonFree(node);
+    return nullptr;
+  }
+  return node;
 }
 
 JsonNode* newNodeOfType(JsonType type) noexcept {

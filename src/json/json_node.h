@@ -48,7 +48,9 @@ JsonNode* newBoolNode(bool value) noexcept;
 JsonNode* newStringNode(std::u16string_view text) noexcept;  // up to the first zero
 // `capacity` 0 or less: 8 slots.
 JsonNode* newArrayNode(int32_t capacity = 0) noexcept;
-JsonNode* newObjectNode() noexcept;
+// An object's table starts with `bucketCount` buckets (0 or less: 11) and
+// room for `orderCapacity` members (0 or less: 8); both grow as members come.
+JsonNode* newObjectNode(int32_t bucketCount = 0, int32_t orderCapacity = 0) noexcept;
 // A detached string (`type` kString, `text` its value) or number or boolean
 // node (`text` its number text, the value left 0 for the caller) whose text
 // lies in the node's own block: one allocation instead of two. The text must

@@ -22,6 +22,9 @@ constexpr int32_t kAfterValue = 3;   // a nested container has just closed in it
 constexpr size_t kInitialStackDepth = 32;
 // Parsed arrays start small (most hold a few elements) and grow as every list does.
 constexpr int32_t kParsedArrayCapacity = 2;
+// Parsed objects likewise: most hold a few members; the table grows by rehash.
+constexpr int32_t kParsedObjectBuckets = 3;
+constexpr int32_t kParsedObjectCapacity = 2;
 
 struct OpenContainer {
   JsonNode* container;
@@ -179,7 +182,8 @@ class Parser {
     if (top.state != kExpectValue) {
       return fail(JsonParseResult::kBadKey, position);
     }
-    JsonNode* child = object ? newObjectNode() : newArrayNode(kParsedArrayCapacity);
+    JsonNode* child = object ? newObjectNode(kParsedObjectBuckets, kParsedObjectCapacity)
+                             : newArrayNode(kParsedArrayCapacity);
     if (child == nullptr) {
       return fail(JsonParseResult::kOutOfMemory, position);
     }
