@@ -19,20 +19,20 @@
 namespace vantor::json {
 namespace {
 
-// Every arena block is preceded by one 8-byte word: the arena's address
-// (aligned to kArenaAlign) with the size class in its low bits. 8 bytes keep
-// every block 8-aligned on both builds.
-constexpr size_t kHeader = 8;
+// Blocks come in size classes of 8-byte steps up to 256 bytes. Every chunk
+// holds blocks of one class, so a block needs no header of its own: its
+// chunk's head, found by masking the block's address, names its arena and
+// class.
 constexpr size_t kGranule = 8;
 constexpr size_t kClassCount = 32;  // blocks of up to 256 bytes
 constexpr size_t kMaxSmall = kClassCount * kGranule;
-constexpr uintptr_t kArenaAlign = 64;
 
-// Chunks are all of one size and aligned to it, so the address of any block
-// in a chunk names the chunk's slot in the chunk table. Small enough that a
-// small document wastes little, large enough that a big one needs few.
-constexpr unsigned kChunkShift = 14;
+constexpr unsigned kChunkShift = 12;
 constexpr size_t kChunkBytes = size_t{1} << kChunkShift;
+// Chunks are cut from regions that grow with the document, so that a small
+// document takes a few pages and a large one few allocations.
+constexpr size_t kFirstRegion = 4 * kChunkBytes;
+constexpr size_t kLargestRegion = 16 * kChunkBytes;
 
 // --- The chunk table: one bit per chunk-sized slot of the address space ---
 //
@@ -41,7 +41,7 @@ constexpr size_t kChunkBytes = size_t{1} << kChunkShift;
 // 4 GiB regions chunks were ever placed in). Bits are set before a chunk's
 // first block is handed out and cleared before its memory goes back to the
 // heap, so a heap block never reads as an arena block.
-constexpr unsigned kLeafShift = 18;  // slots per leaf: 4 GiB of address space
+constexpr unsigned kLeafShift = 20;  // slots per leaf: 4 GiB of address space
 constexpr size_t kLeafSlots = size_t{1} << kLeafShift;
 constexpr size_t kLeafWords = kLeafSlots / 64;
 constexpr unsigned kAddressBits = sizeof(void*) == 8 ? 48 : 32;
@@ -81,7 +81,7 @@ bool isArenaChunk(const void* address) noexcept {
          (leaf->words[slot.word].load(std::memory_order_relaxed) & slot.bit) != 0;
 }
 
-// False when the slot cannot be recorded (out of the table or of memory).
+// False when a slot cannot be recorded (out of the table or of memory).
 bool markChunk(const void* chunk) noexcept {
   ChunkSlot slot;
   if (!slotOf(chunk, &slot)) {
@@ -112,19 +112,27 @@ void unmarkChunk(const void* chunk) noexcept {
   }
 }
 
-struct Chunk {
-  Chunk* next;
-  uint64_t pad;  // keeps the blocks after it 8-aligned
+// The head of every chunk. The first chunk of a region also links the
+// arena's regions.
+struct ChunkHead {
+  JsonArena* arena;
+  char* nextRegion;
+  uint32_t regionBytes;
+  uint32_t sizeClass;
 };
+constexpr size_t kHeadBytes = (sizeof(ChunkHead) + kGranule - 1) / kGranule * kGranule;
 
-void* allocateChunk() noexcept {
-  return ::operator new (kChunkBytes, std::align_val_t{kChunkBytes}, std::nothrow);
+ChunkHead* headOf(const void* block) noexcept {
+  return reinterpret_cast<ChunkHead*>(reinterpret_cast<uintptr_t>(block) & ~(kChunkBytes - 1));
 }
 
-void releaseChunk(Chunk* chunk) noexcept {
-  unmarkChunk(chunk);
-  VANTOR_UNPOISON(chunk, kChunkBytes);
-  ::operator delete (chunk, std::align_val_t{kChunkBytes});
+void releaseRegion(char* region) noexcept {
+  const size_t bytes = reinterpret_cast<ChunkHead*>(region)->regionBytes;
+  for (size_t at = 0; at < bytes; at += kChunkBytes) {
+    unmarkChunk(region + at);
+  }
+  VANTOR_UNPOISON(region, bytes);
+  ::operator delete (region, std::align_val_t{kChunkBytes});
 }
 
 thread_local JsonArena* tCurrent = nullptr;
@@ -132,65 +140,86 @@ thread_local JsonArena* tCurrent = nullptr;
 }  // namespace
 
 struct JsonArena {
-  void* base;  // the heap block the arena lies in
-  Chunk* chunks;
-  char* cursor;
-  char* limit;
+  char* regions;  // the first chunk of each region, linked through its head
+  char* freeChunk;
+  char* regionEnd;
+  size_t nextRegion;
   size_t live;   // blocks handed out and not yet freed
   bool closing;  // the document is being or has been freed
   bool held;     // the document still holds the arena
+  char* cursor[kClassCount + 1];
+  char* limit[kClassCount + 1];
   void* freeLists[kClassCount + 1];
 };
 
 namespace {
 
-uint64_t& headerOf(void* block) noexcept {
-  return *reinterpret_cast<uint64_t*>(static_cast<char*>(block) - kHeader);
-}
-
 void destroyArena(JsonArena* arena) noexcept {
-  Chunk* chunk = arena->chunks;
-  while (chunk != nullptr) {
-    Chunk* next = chunk->next;
-    releaseChunk(chunk);
-    chunk = next;
+  char* region = arena->regions;
+  while (region != nullptr) {
+    char* next = reinterpret_cast<ChunkHead*>(region)->nextRegion;
+    releaseRegion(region);
+    region = next;
   }
-  platform::heapFree(arena->base);
+  platform::heapFree(arena);
 }
 
-bool growArena(JsonArena* arena) noexcept {
-  void* memory = allocateChunk();
-  if (memory == nullptr) {
+bool addRegion(JsonArena* arena) noexcept {
+  const size_t bytes = arena->nextRegion;
+  auto* region =
+      static_cast<char*>(::operator new (bytes, std::align_val_t{kChunkBytes}, std::nothrow));
+  if (region == nullptr) {
     return false;
   }
-  if (!markChunk(memory)) {
-    ::operator delete (memory, std::align_val_t{kChunkBytes});
-    return false;
+  for (size_t at = 0; at < bytes; at += kChunkBytes) {
+    if (!markChunk(region + at)) {
+      for (size_t back = 0; back < at; back += kChunkBytes) {
+        unmarkChunk(region + back);
+      }
+      ::operator delete (region, std::align_val_t{kChunkBytes});
+      return false;
+    }
   }
-  std::memset(memory, 0, kChunkBytes);
-  auto* chunk = static_cast<Chunk*>(memory);
-  chunk->next = arena->chunks;
-  arena->chunks = chunk;
-  arena->cursor = reinterpret_cast<char*>(chunk + 1);
-  arena->limit = reinterpret_cast<char*>(chunk) + kChunkBytes;
-  VANTOR_POISON(arena->cursor, static_cast<size_t>(arena->limit - arena->cursor));
+  auto* head = reinterpret_cast<ChunkHead*>(region);
+  head->nextRegion = arena->regions;
+  head->regionBytes = static_cast<uint32_t>(bytes);
+  arena->regions = region;
+  arena->freeChunk = region;
+  arena->regionEnd = region + bytes;
+  if (arena->nextRegion < kLargestRegion) {
+    arena->nextRegion *= 2;
+  }
+  VANTOR_POISON(region + kHeadBytes, bytes - kHeadBytes);
   return true;
 }
 
-JsonArena* arenaOfArenaBlock(void* block) noexcept {
-  return reinterpret_cast<JsonArena*>(static_cast<uintptr_t>(headerOf(block)) & ~(kArenaAlign - 1));
+// Gives the class a fresh chunk to cut its blocks from.
+bool addChunk(JsonArena* arena, size_t sizeClass) noexcept {
+  if (arena->freeChunk == arena->regionEnd && !addRegion(arena)) {
+    return false;
+  }
+  char* chunk = arena->freeChunk;
+  arena->freeChunk += kChunkBytes;
+  // The head of a region's first chunk already links the region.
+  VANTOR_UNPOISON(chunk, kChunkBytes);
+  std::memset(chunk + kHeadBytes, 0, kChunkBytes - kHeadBytes);
+  VANTOR_POISON(chunk + kHeadBytes, kChunkBytes - kHeadBytes);
+  auto* head = reinterpret_cast<ChunkHead*>(chunk);
+  head->arena = arena;
+  head->sizeClass = static_cast<uint32_t>(sizeClass);
+  arena->cursor[sizeClass] = chunk + kHeadBytes;
+  arena->limit[sizeClass] = chunk + kChunkBytes;
+  return true;
 }
 
 }  // namespace
 
 JsonArena* arenaCreate() noexcept {
-  void* base = platform::heapAllocate(sizeof(JsonArena) + kArenaAlign);
-  if (base == nullptr) {
+  auto* arena = static_cast<JsonArena*>(platform::heapAllocate(sizeof(JsonArena)));
+  if (arena == nullptr) {
     return nullptr;
   }
-  const uintptr_t at = (reinterpret_cast<uintptr_t>(base) + kArenaAlign - 1) & ~(kArenaAlign - 1);
-  auto* arena = reinterpret_cast<JsonArena*>(at);
-  arena->base = base;
+  arena->nextRegion = kFirstRegion;
   arena->held = true;
   return arena;
 }
@@ -215,7 +244,7 @@ JsonArena* arenaOf(const void* block) noexcept {
   if (block == nullptr || !isArenaChunk(block)) {
     return nullptr;
   }
-  return arenaOfArenaBlock(const_cast<void*>(block));
+  return headOf(block)->arena;
 }
 
 void* jsonAllocate(size_t size) noexcept {
@@ -229,16 +258,16 @@ void* jsonAllocate(size_t size) noexcept {
   if (block != nullptr) {
     VANTOR_UNPOISON(block, payload);
     arena->freeLists[sizeClass] = *static_cast<void**>(block);
+    // A recycled block holds its last content; fresh chunks are zero-filled.
     std::memset(block, 0, payload);
   } else {
-    const size_t bytes = kHeader + payload;
-    if (static_cast<size_t>(arena->limit - arena->cursor) < bytes && !growArena(arena)) {
+    if (static_cast<size_t>(arena->limit[sizeClass] - arena->cursor[sizeClass]) < payload &&
+        !addChunk(arena, sizeClass)) {
       return platform::heapAllocate(size);
     }
-    VANTOR_UNPOISON(arena->cursor, bytes);
-    block = arena->cursor + kHeader;
-    arena->cursor += bytes;
-    headerOf(block) = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(arena) | sizeClass);
+    block = arena->cursor[sizeClass];
+    arena->cursor[sizeClass] += payload;
+    VANTOR_UNPOISON(block, payload);
   }
   ++arena->live;
   return block;
@@ -252,8 +281,8 @@ void jsonFree(void* block) noexcept {
     platform::heapFree(block);
     return;
   }
-  JsonArena* arena = arenaOfArenaBlock(block);
-  const size_t sizeClass = static_cast<size_t>(headerOf(block) & (kArenaAlign - 1));
+  const ChunkHead* head = headOf(block);
+  JsonArena* arena = head->arena;
   --arena->live;
   if (arena->closing) {
     if (!arena->held && arena->live == 0) {
@@ -261,6 +290,7 @@ void jsonFree(void* block) noexcept {
     }
     return;
   }
+  const size_t sizeClass = head->sizeClass;
   *static_cast<void**>(block) = arena->freeLists[sizeClass];
   arena->freeLists[sizeClass] = block;
   VANTOR_POISON(block, sizeClass * kGranule);

@@ -10,9 +10,10 @@
 // blocks larger than the biggest size class are plain process-heap blocks,
 // exactly as platform::heapAllocate gives them.
 //
-// An arena block carries its arena and size class in the word before it; a
-// process-wide table of the chunks' addresses tells arena blocks from heap
-// blocks. So a block is always released to its own arena or to the process
+// An arena's chunks are aligned to their size and each holds blocks of one
+// size class, so a block's address leads to its chunk's head, which names its
+// arena and class; a process-wide table of the chunks' addresses tells arena
+// blocks from heap blocks. So a block is always released to its own arena or to the process
 // heap, wherever it lives by then: content moved between documents (swap,
 // adopt, members made on one document and placed in another) needs no copy.
 // An arena lives until its document is freed and every block of it that

@@ -13,6 +13,7 @@
 #include "json/json_parser.h"
 #include "json/json_search.h"
 #include "json/json_writer.h"
+#include "platform/heap.h"
 
 namespace vantor::json {
 namespace {
@@ -114,6 +115,32 @@ TEST(JsonArenaTest, FreedRecordsAreUsedAgain) {
   }
   EXPECT_EQ(textOf(findMember(root, u"o")), "{\"n\":-5}");
   freeDocumentTree(root);
+}
+
+TEST(JsonArenaTest, MemoryOfAFreedDocumentReadsAsHeapAgain) {
+  // Enough records of several sizes for many chunks and regions, and list
+  // blocks too large for the arena.
+  std::u16string text = u"[";
+  for (int i = 0; i < 20000; ++i) {
+    text += (i == 0 ? u"" : u",") + std::u16string(u"{\"k\":\"") +
+            std::u16string(static_cast<size_t>(i % 90), u'x') + u"\",\"n\":[1,2,3]}";
+  }
+  text += u"]";
+  for (int round = 0; round < 3; ++round) {
+    JsonNode* root = parsedDocument(text);
+    ASSERT_EQ(childCount(root), 20000);
+    freeDocumentTree(root);
+    // Heap blocks that may now lie where the document's chunks were.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 4000; ++i) {
+      blocks.push_back(platform::heapAllocate(static_cast<size_t>(16 + i % 200)));
+      ASSERT_NE(blocks.back(), nullptr);
+      EXPECT_EQ(arenaOf(blocks.back()), nullptr);
+    }
+    for (void* block : blocks) {
+      jsonFree(block);
+    }
+  }
 }
 
 TEST(JsonArenaTest, DocumentsOnSeveralThreadsShareNothing) {
