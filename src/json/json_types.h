@@ -22,7 +22,7 @@ namespace vantor::json {
 
 // The kind of a node. kNone is no kind: it is what type readers report when
 // there is no node.
-enum class JsonType : int32_t {
+enum class JsonType : int8_t {
   kNone = -1,
   kNull = 0,
   kDouble = 1,
@@ -60,24 +60,27 @@ union JsonValue {
   JsonKeyTable* table;  // kObject; null reads as empty
 };
 
-inline constexpr int32_t kInlineText = 1;
-inline constexpr int32_t kInlineKey = 2;
+inline constexpr uint8_t kInlineText = 1;
+inline constexpr uint8_t kInlineKey = 2;
 
-// The 32-bit fields are paired so that no padding lies between the pointers.
+// The small fields share the first word with the key's hash, so that a node
+// is five pointers and one word.
 struct JsonNode {
-  uint32_t keyHash;        // jsonKeyHash(key); 0 without a key
-  int32_t rootFlag;        // host documents' roots only: 1
-  char16_t* key;           // members only; owned by the parent's table
-  JsonValue value;         // by `type`
-  JsonNode* nextInBucket;  // next member in the parent's bucket chain
+  uint32_t keyHash;  // jsonKeyHash(key); 0 without a key
   JsonType type;
   // kInlineText, kInlineKey: which of the string or number text and the
   // member key lie in the node's own block (the parser makes scalar members
   // so, one block each); they are released with the node.
-  int32_t inlineParts;
-  JsonNode* parent;      // null for a root and a detached node
-  char16_t* numberText;  // kDouble, kInteger, kBool: the text the writer emits
+  uint8_t inlineParts;
+  uint8_t rootFlag;        // host documents' roots only: 1
+  JsonValue value;         // by `type`; 8-aligned on both builds
+  char16_t* key;           // members only; owned by the parent's table
+  JsonNode* nextInBucket;  // next member in the parent's bucket chain
+  JsonNode* parent;        // null for a root and a detached node
+  char16_t* numberText;    // kDouble, kInteger, kBool: the text the writer emits
 };
+
+static_assert(sizeof(JsonNode) == 8 + sizeof(JsonValue) + 4 * sizeof(void*));
 
 }  // namespace vantor::json
 
