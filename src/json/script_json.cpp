@@ -136,13 +136,13 @@ std::u16string indexKey(int32_t index) {
 
 std::string textOf(const ScriptValue& value, bool asJson) {
   if (asJson) {
-    std::u16string text;
-    // Most values written whole are requests of a few hundred units.
+    std::string text;
+    // Most values written whole are requests of a few hundred bytes.
     text.reserve(kJsonTextReserve);
-    if (!writeScriptJson(value, text)) {
+    if (!writeScriptJsonGbk(value, text)) {
       return std::string();  // JSON.stringify gives no text to carry
     }
-    return scriptTextToGbk(text);
+    return text;
   }
   if (value.is(ScriptValue::Kind::kString)) {
     return scriptTextToGbk(value.string());
