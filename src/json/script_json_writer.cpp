@@ -116,68 +116,68 @@ void appendQuoted(std::u16string_view text, std::u16string& out) {
   appendChar(out, '"');
 }
 
-// Returns how many units at the start of `text` are ASCII that needs no
-// escape, looking at four units at a time.
-size_t plainAsciiRun(std::u16string_view text) {
+// Returns where the ASCII units from `position` on that need no escape end,
+// looking at four units at a time.
+size_t skipPlainAscii(std::u16string_view text, size_t position) {
   constexpr uint64_t kOnes = 0x0001000100010001ull;
   constexpr uint64_t kHigh = 0x8000800080008000ull;
   const auto hasZeroUnit = [](uint64_t word) { return ((word - kOnes) & ~word & kHigh) != 0; };
-  size_t i = 0;
-  while (i + 4 <= text.size()) {
+  while (position + 4 <= text.size()) {
     uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof(word));
+    std::memcpy(&word, text.data() + position, sizeof(word));
     // With every unit below 0x80, the subtraction borrows into a unit's top
     // bit exactly when that unit is below 0x20.
     if ((word & (kOnes * 0xFF80)) != 0 || ((word - kOnes * 0x20) & ~word & kHigh) != 0 ||
         hasZeroUnit(word ^ (kOnes * u'"')) || hasZeroUnit(word ^ (kOnes * u'\\'))) {
       break;
     }
-    i += 4;
+    position += 4;
   }
-  while (i < text.size() && text[i] < 0x80 && !needsEscape(text[i])) {
-    ++i;
-  }
-  return i;
+  return position;
 }
 
-// appendQuoted for GBK: ASCII goes in directly, and only the runs of other
-// characters go through the code page.
+// appendQuoted for GBK. The units between escapes go in as runs: an ASCII
+// run directly, any other through the code page; a run never splits a
+// surrogate pair.
 void appendQuoted(std::u16string_view text, std::string& out) {
   out += '"';
+  const size_t size = text.size();
   size_t i = 0;
-  while (i < text.size()) {
-    const size_t plain = plainAsciiRun(text.substr(i));
-    if (plain > 0) {
-      const size_t start = out.size();
-      out.resize(start + plain);
-      for (size_t k = 0; k < plain; ++k) {
-        out[start + k] = static_cast<char>(text[i + k]);
-      }
-      i += plain;
-      continue;
-    }
-    const char16_t unit = text[i];
-    if (unit < 0x80) {
-      appendEscape(unit, out);
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < text.size() && text[end] >= 0x80) {
-      if (isHighSurrogate(text[end]) && end + 1 < text.size() && isLowSurrogate(text[end + 1])) {
-        end += 2;  // a whole pair is written as it is
-      } else if (isHighSurrogate(text[end]) || isLowSurrogate(text[end])) {
-        break;
-      } else {
+  while (i < size) {
+    size_t end = skipPlainAscii(text, i);
+    bool ascii = true;
+    while (end < size) {
+      const char16_t unit = text[end];
+      if (unit < 0x80) {
+        if (unit < 0x20 || unit == u'"' || unit == u'\\') {
+          break;
+        }
+      } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+        if (!isHighSurrogate(unit) || end + 1 >= size || !isLowSurrogate(text[end + 1])) {
+          break;  // a lone half is escaped
+        }
+        ascii = false;
         ++end;
+      } else {
+        ascii = false;
       }
+      ++end;
     }
     if (end == i) {
-      appendUnicodeEscape(unit, out);  // a lone surrogate
+      appendEscape(text[i], out);
       ++i;
       continue;
     }
-    appendRun(out, text.substr(i, end - i));
+    if (ascii) {
+      const size_t start = out.size();
+      out.resize(start + (end - i));
+      char* write = out.data() + start;
+      for (size_t k = i; k < end; ++k) {
+        *write++ = static_cast<char>(text[k]);
+      }
+    } else {
+      appendRun(out, text.substr(i, end - i));
+    }
     i = end;
   }
   out += '"';
