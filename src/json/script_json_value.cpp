@@ -38,11 +38,13 @@ const ScriptValue* ScriptObject::find(std::u16string_view name) const {
     const auto found = index_->find(name);
     return found == index_->end() ? nullptr : &members_[found->second].value;
   }
-  // Sizes first, then the units as bytes: most names differ in length.
+  // Sizes first, then the first unit, then the units as bytes: most names
+  // differ early.
   const size_t bytes = name.size() * sizeof(char16_t);
   for (const ScriptMember& member : members_) {
     if (member.name.size() == name.size() &&
-        (bytes == 0 || std::memcmp(member.name.data(), name.data(), bytes) == 0)) {
+        (bytes == 0 ||
+         (member.name[0] == name[0] && std::memcmp(member.name.data(), name.data(), bytes) == 0))) {
       return &member.value;
     }
   }
@@ -77,7 +79,7 @@ ScriptValue& ScriptObject::appendNew(std::u16string&& name) {
     // of members (requests, replies) are the common case.
     members_.reserve(kInitialMembers);
   }
-  members_.push_back(ScriptMember{std::move(name), ScriptValue()});
+  members_.emplace_back().name = std::move(name);
   if (index_ != nullptr) {
     indexMember(members_.size() - 1);
   } else if (members_.size() > kIndexThreshold) {
