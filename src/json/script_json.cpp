@@ -239,7 +239,12 @@ void ScriptJson::init() {
 }
 
 bool ScriptJson::parse(std::string_view text, bool /*asSource*/, ScriptErrorInfo* error) {
-  root_ = std::make_shared<ScriptValue>(ScriptValue::Null{});
+  // A value no copy shares is reused: nobody can tell it from a new one.
+  if (root_.use_count() == 1) {
+    *root_ = ScriptValue(ScriptValue::Null{});
+  } else {
+    root_ = std::make_shared<ScriptValue>(ScriptValue::Null{});
+  }
   const std::u16string wide = scriptTextFromGbk(text);
   ScriptParseFailure failure;
   const bool parsed = parseScriptJson(wide, *root_, &failure);

@@ -229,5 +229,23 @@ TEST(ScriptJsonFastPathTest, RelayRequestReadsMatchGeneralForms) {
   EXPECT_EQ(request.toJson(), platform::utf16ToCodePage(whole, CodePage::kGbk));
 }
 
+// parse reuses a value only no copy shares: a copy keeps the value it
+// shared, and a parse through the copy leaves the original alone.
+TEST(ScriptJsonFastPathTest, ParseGivesNewValueToSharedObjectsOnly) {
+  ScriptJson original;
+  ASSERT_TRUE(original.parse(R"({"Group":"1"})"));
+  ScriptJson copy = original;
+  ASSERT_TRUE(copy.setValue("Uin", "2"));
+  EXPECT_EQ(original.getText("Uin"), "2");  // shared until a parse
+  ASSERT_TRUE(original.parse(R"({"Group":"3"})"));
+  EXPECT_EQ(copy.toJson(), R"({"Group":"1","Uin":"2"})");
+  EXPECT_EQ(original.toJson(), R"({"Group":"3"})");
+  EXPECT_FALSE(copy.parse("not json"));
+  EXPECT_EQ(copy.toJson(), "null");
+  EXPECT_EQ(original.toJson(), R"({"Group":"3"})");
+  ASSERT_TRUE(original.parse(R"([1])"));
+  EXPECT_EQ(original.toJson(), "[1]");
+}
+
 }  // namespace
 }  // namespace vantor::json
