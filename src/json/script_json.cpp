@@ -136,13 +136,13 @@ std::u16string indexKey(int32_t index) {
 
 std::string textOf(const ScriptValue& value, bool asJson) {
   if (asJson) {
-    std::u16string text;
-    // Most values written whole are requests of a few hundred units.
+    std::string text;
+    // Most values written whole are requests of a few hundred bytes.
     text.reserve(kJsonTextReserve);
-    if (!writeScriptJson(value, text)) {
+    if (!writeScriptJsonGbk(value, text)) {
       return std::string();  // JSON.stringify gives no text to carry
     }
-    return scriptTextToGbk(text);
+    return text;
   }
   if (value.is(ScriptValue::Kind::kString)) {
     return scriptTextToGbk(value.string());
@@ -239,7 +239,12 @@ void ScriptJson::init() {
 }
 
 bool ScriptJson::parse(std::string_view text, bool /*asSource*/, ScriptErrorInfo* error) {
-  root_ = std::make_shared<ScriptValue>(ScriptValue::Null{});
+  // A value no copy shares is reused: nobody can tell it from a new one.
+  if (root_.use_count() == 1) {
+    *root_ = ScriptValue(ScriptValue::Null{});
+  } else {
+    root_ = std::make_shared<ScriptValue>(ScriptValue::Null{});
+  }
   const std::u16string wide = scriptTextFromGbk(text);
   ScriptParseFailure failure;
   const bool parsed = parseScriptJson(wide, *root_, &failure);

@@ -403,21 +403,41 @@ bool isAsciiLetter(char32_t codePoint) {
          codePoint == U'$' || codePoint == U'_';
 }
 
+// The range of `ranges` that holds the first CJK ideograph, U+4E00; an empty
+// range when none does.
+template <size_t N>
+constexpr CodeRange ideographRange(const CodeRange (&ranges)[N]) {
+  for (const CodeRange& range : ranges) {
+    if (range.first <= 0x4E00 && 0x4E00 <= range.last) {
+      return range;
+    }
+  }
+  return CodeRange{1, 0};
+}
+
+constexpr CodeRange kIdeographStart = ideographRange(kIdentifierStart);
+constexpr CodeRange kIdeographPart = ideographRange(kIdentifierPart);
+
+bool inRange(const CodeRange& range, char32_t codePoint) {
+  return range.first <= codePoint && codePoint <= range.last;
+}
+
 }  // namespace
 
-// Paths are mostly ASCII: answer those without the tables.
+// Paths are mostly ASCII, and the rest mostly CJK names (卡片外显): answer
+// those without searching the tables.
 bool isIdentifierStart(char32_t codePoint) {
   if (codePoint < 0x80) {
     return isAsciiLetter(codePoint);
   }
-  return inRanges(kIdentifierStart, codePoint);
+  return inRange(kIdeographStart, codePoint) || inRanges(kIdentifierStart, codePoint);
 }
 
 bool isIdentifierPart(char32_t codePoint) {
   if (codePoint < 0x80) {
     return isAsciiLetter(codePoint) || (codePoint >= U'0' && codePoint <= U'9');
   }
-  return inRanges(kIdentifierPart, codePoint);
+  return inRange(kIdeographPart, codePoint) || inRanges(kIdentifierPart, codePoint);
 }
 
 }  // namespace vantor::json

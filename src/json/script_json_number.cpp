@@ -154,6 +154,15 @@ std::string formatScriptNumber(double value) {
   if (std::isinf(value)) {
     return value < 0 ? "-Infinity" : "Infinity";
   }
+  // Every integer below 2^53 is a double of its own, so its shortest digits
+  // are all of its digits: the common ids and counts need no exponent work.
+  constexpr double kExactIntegers = 9007199254740992.0;
+  if (std::fabs(value) < kExactIntegers && value == std::trunc(value)) {
+    char integer[24];
+    const auto end =
+        std::to_chars(integer, integer + sizeof(integer), static_cast<int64_t>(value)).ptr;
+    return std::string(integer, end);
+  }
   // The shortest round-trip digits, as d.ddde+x.
   char buffer[40];
   const auto written = std::to_chars(buffer, buffer + sizeof(buffer), std::fabs(value),

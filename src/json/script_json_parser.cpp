@@ -74,14 +74,8 @@ class Reader {
         return readObject(value, depth + 1);
       case u'[':
         return readArray(value, depth + 1);
-      case u'"': {
-        std::u16string text;
-        if (!readString(text)) {
-          return false;
-        }
-        value = ScriptValue(std::move(text));
-        return true;
-      }
+      case u'"':
+        return readString(value.makeString());
       case u't':
         value = ScriptValue(true);
         return readWord(u"true");
@@ -114,6 +108,13 @@ class Reader {
     ++position_;  // the opening quote
     size_t runStart = position_;
     while (true) {
+      // Most units are plain; pass over them without touching the member.
+      size_t end = position_;
+      while (end < text_.size() && text_[end] != u'"' && text_[end] != u'\\' &&
+             text_[end] >= 0x20) {
+        ++end;
+      }
+      position_ = end;
       if (position_ >= text_.size()) {
         return fail("Unterminated string in JSON");
       }
@@ -187,16 +188,16 @@ class Reader {
       return fail("JSON nested too deeply");
     }
     ++position_;
-    ScriptValue::Array elements;
+    // Values are read where they are kept; a refused text leaves them
+    // half-built, and the caller drops them.
+    ScriptValue::Array& elements = value.makeArray();
     skipBlanks();
     if (!consume(u']')) {
       while (true) {
         skipBlanks();
-        ScriptValue element;
-        if (!readValue(element, depth)) {
+        if (!readValue(elements.emplace_back(), depth)) {
           return false;
         }
-        elements.push_back(std::move(element));
         skipBlanks();
         if (consume(u']')) {
           break;
@@ -206,7 +207,6 @@ class Reader {
         }
       }
     }
-    value = ScriptValue(std::move(elements));
     return true;
   }
 
@@ -215,7 +215,7 @@ class Reader {
       return fail("JSON nested too deeply");
     }
     ++position_;
-    ScriptObject members;
+    ScriptObject& members = value.makeObject();
     skipBlanks();
     if (!consume(u'}')) {
       while (true) {
@@ -232,11 +232,16 @@ class Reader {
           return failUnexpected();
         }
         skipBlanks();
-        ScriptValue member;
-        if (!readValue(member, depth)) {
+        // A later duplicate replaces the earlier value in its place.
+        if (ScriptValue* earlier = members.find(name)) {
+          ScriptValue member;
+          if (!readValue(member, depth)) {
+            return false;
+          }
+          *earlier = std::move(member);
+        } else if (!readValue(members.appendNew(std::move(name)), depth)) {
           return false;
         }
-        members.set(std::move(name), std::move(member));
         skipBlanks();
         if (consume(u'}')) {
           break;
@@ -246,7 +251,6 @@ class Reader {
         }
       }
     }
-    value = ScriptValue(std::move(members));
     return true;
   }
 

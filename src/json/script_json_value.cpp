@@ -1,6 +1,7 @@
 #include "json/script_json_value.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace vantor::json {
@@ -37,8 +38,13 @@ const ScriptValue* ScriptObject::find(std::u16string_view name) const {
     const auto found = index_->find(name);
     return found == index_->end() ? nullptr : &members_[found->second].value;
   }
+  // Sizes first, then the first unit, then the units as bytes: most names
+  // differ early.
+  const size_t bytes = name.size() * sizeof(char16_t);
   for (const ScriptMember& member : members_) {
-    if (member.name == name) {
+    if (member.name.size() == name.size() &&
+        (bytes == 0 ||
+         (member.name[0] == name[0] && std::memcmp(member.name.data(), name.data(), bytes) == 0))) {
       return &member.value;
     }
   }
@@ -62,12 +68,18 @@ ScriptValue& ScriptObject::set(std::u16string&& name, ScriptValue value) {
     *existing = std::move(value);
     return *existing;
   }
+  ScriptValue& added = appendNew(std::move(name));
+  added = std::move(value);
+  return added;
+}
+
+ScriptValue& ScriptObject::appendNew(std::u16string&& name) {
   if (members_.empty()) {
     // Skip the smallest steps of the vector's growth: objects of a handful
     // of members (requests, replies) are the common case.
     members_.reserve(kInitialMembers);
   }
-  members_.push_back(ScriptMember{std::move(name), std::move(value)});
+  members_.emplace_back().name = std::move(name);
   if (index_ != nullptr) {
     indexMember(members_.size() - 1);
   } else if (members_.size() > kIndexThreshold) {

@@ -40,6 +40,10 @@ class ScriptObject {
   ScriptValue& set(std::u16string_view name, ScriptValue value);
   ScriptValue& set(std::u16string&& name, ScriptValue value);
 
+  // Appends member `name`, which the object does not have yet, holding
+  // nothing, and returns its value. Unlike set, the name is not looked for.
+  ScriptValue& appendNew(std::u16string&& name);
+
   // Removes member `name`, if there is one.
   void erase(std::u16string_view name);
 
@@ -99,6 +103,12 @@ class ScriptValue {
   Array& array() { return std::get<Array>(data_); }
   const ScriptObject& object() const { return std::get<ScriptObject>(data_); }
   ScriptObject& object() { return std::get<ScriptObject>(data_); }
+
+  // Make the value an empty string, array or object and return it, for a
+  // reader that fills values where they are kept.
+  std::u16string& makeString() { return data_.emplace<std::u16string>(); }
+  Array& makeArray() { return data_.emplace<Array>(); }
+  ScriptObject& makeObject() { return data_.emplace<ScriptObject>(); }
 
  private:
   std::variant<Undefined, Null, bool, double, std::u16string, Array, ScriptObject> data_;

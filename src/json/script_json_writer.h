@@ -21,6 +21,10 @@ namespace vantor::json {
 // when `value` is undefined (JSON.stringify gives no text for it).
 bool writeScriptJson(const ScriptValue& value, std::u16string& out);
 
+// writeScriptJson with the text appended as GBK: the same bytes as converting
+// the UTF-16 text, without holding it.
+bool writeScriptJsonGbk(const ScriptValue& value, std::string& out);
+
 // Appends String(value) to `out`. Null and undefined append nothing, as they
 // do inside an array's join (at the top, toString of them is an evaluation
 // failure, which gives the same empty text).
