@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "json/heap_stack.h"
 #include "json/json_node.h"
 #include "json/json_number.h"
 #include "json/json_text.h"
 #include "platform/heap.h"
+#include "platform/utf8.h"
 
 namespace vantor::json {
 namespace {
@@ -27,13 +29,13 @@ struct OpenContainer {
   int32_t state;
 };
 
-bool isPassedOver(char16_t c) {
+bool isPassedOver(uint32_t c) {
   return c == 0 || c == 9 || c == 10 || c == 13 || c == 32;
 }
-bool isSpace(char16_t c) {
+bool isSpace(uint32_t c) {
   return c == 9 || c == 10 || c == 13 || c == 32;
 }
-bool isQuote(char16_t c) {
+bool isQuote(uint32_t c) {
   return c == u'"' || c == u'\'';
 }
 bool isDigit(char16_t c) {
@@ -58,9 +60,40 @@ int32_t clampPosition(size_t position) {
   return static_cast<int32_t>(position < kMax ? position : kMax);
 }
 
-class Parser {
+// A growable block of UTF-16 units for one token at a time.
+class TokenBuffer {
  public:
-  Parser(JsonNode* target, std::u16string_view text, uint32_t options, bool crlfNewlines)
+  // Room for `length` units and two more; null when memory runs out.
+  char16_t* room(size_t length) {
+    if (length + 2 > capacity_) {
+      size_t wanted = capacity_ * 2 > length + 2 ? capacity_ * 2 : length + 2;
+      wanted = wanted < 64 ? 64 : wanted;
+      if (!units_.reserve(wanted)) {
+        return nullptr;
+      }
+      capacity_ = wanted;
+    }
+    return &units_[0];
+  }
+
+ private:
+  HeapStack<char16_t> units_;
+  size_t capacity_ = 0;
+};
+
+// The parser runs on UTF-16 units (char16_t) or directly on UTF-8 bytes
+// (char). The UTF-8 instance behaves as if it ran on the text converted by
+// platform::utf8ToUtf16: its counts and error positions are in UTF-16 units,
+// and each token is converted on its own when it is stored. Structure is
+// only ever ASCII, which a UTF-8 sequence never holds, so only the lengths of
+// the other characters differ between the two.
+template <typename Unit>
+class Parser {
+  static constexpr bool kUtf8 = std::is_same_v<Unit, char>;
+  using Text = std::basic_string_view<Unit>;
+
+ public:
+  Parser(JsonNode* target, Text text, uint32_t options, bool crlfNewlines)
       : target_(target),
         text_(text),
         n_(text.size()),
@@ -81,7 +114,7 @@ class Parser {
     clearNode(target_);
     bool ok = true;
     for (pos_ = 0; pos_ <= n_ && ok && !done_; ++pos_) {
-      const char16_t c = unitAt(pos_);
+      const uint32_t c = unitAt(pos_);
       if (isPassedOver(c)) {
         continue;
       }
@@ -93,10 +126,18 @@ class Parser {
     if (!ok) {
       clearNode(target_);
     }
-    return report(result_, ok ? 0 : errorAt_, errorPosition);
+    return report(result_, ok ? 0 : unitPosition(errorAt_), errorPosition);
   }
 
  private:
+  static uint32_t code(Unit c) {
+    if constexpr (kUtf8) {
+      return static_cast<unsigned char>(c);
+    } else {
+      return c;
+    }
+  }
+
   static JsonParseResult report(JsonParseResult result, size_t position, int32_t* errorPosition) {
     if (errorPosition != nullptr) {
       *errorPosition = clampPosition(position);
@@ -104,19 +145,75 @@ class Parser {
     return result;
   }
 
-  bool fail(JsonParseResult result, size_t position) {
+  bool fail(JsonParseResult result, size_t position, size_t extraUnits = 0) {
     result_ = result;
     errorAt_ = position;
+    errorExtra_ = extraUnits;
     return false;
   }
 
-  char16_t unitAt(size_t i) const { return i < n_ ? text_[i] : u'\0'; }
+  // The failing position in UTF-16 units of the text. Computed on the error
+  // path only: a UTF-8 position is a byte index at a character's start.
+  size_t unitPosition(size_t position) const {
+    if constexpr (kUtf8) {
+      const size_t inside = position < n_ ? position : n_;
+      return platform::utf8Utf16Length(text_.substr(0, inside)) + (position - inside) + errorExtra_;
+    } else {
+      return position;
+    }
+  }
+
+  uint32_t unitAt(size_t i) const { return i < n_ ? code(text_[i]) : 0; }
+
+  // The UTF-16 units of the character that starts at i (not structure, a
+  // quote, a blank or a backslash); moves i to its last unit.
+  size_t characterUnits(size_t& i) const {
+    if constexpr (kUtf8) {
+      if (static_cast<unsigned char>(text_[i]) < 0x80) {
+        return 1;
+      }
+      const platform::Utf8Sequence sequence = platform::readUtf8Sequence(&text_[i], n_ - i);
+      i += sequence.bytes - 1;
+      return sequence.units;
+    } else {
+      return 1;
+    }
+  }
 
   // An escape is passed over whole: six units for \u, two otherwise, never
-  // beyond the end of the text.
-  size_t escapeLength(size_t i) const {
+  // beyond the end of the text. Returns its units and moves i to its last
+  // unit. `splitPair` tells that its last unit is the first of a surrogate
+  // pair (UTF-8 only): the second is then a character of its own that
+  // follows, at `splitAt_`.
+  size_t passEscape(size_t& i, bool* splitPair) {
     const size_t wanted = unitAt(i + 1) == u'u' ? 6 : 2;
-    return wanted < n_ - i ? wanted : n_ - i;
+    if constexpr (kUtf8) {
+      size_t units = 0;
+      size_t j = i;
+      while (units < wanted && j < n_) {
+        if (static_cast<unsigned char>(text_[j]) < 0x80) {
+          ++units;
+          ++j;
+          continue;
+        }
+        const platform::Utf8Sequence sequence = platform::readUtf8Sequence(&text_[j], n_ - j);
+        if (units + sequence.units > wanted) {
+          *splitPair = true;
+          splitAt_ = j;
+          ++units;
+          j += sequence.bytes;
+          break;
+        }
+        units += sequence.units;
+        j += sequence.bytes;
+      }
+      i = j - 1;
+      return units;
+    } else {
+      const size_t k = wanted < n_ - i ? wanted : n_ - i;
+      i += k - 1;
+      return k;
+    }
   }
 
   bool push(JsonNode* container, bool object, size_t position) {
@@ -133,36 +230,62 @@ class Parser {
     }
   }
 
-  // The pending key, decoded in the token buffer.
+  // The first `length` units of the text from `start` in UTF-16: in place
+  // for UTF-16 (`*writable` null), else converted into `buffer`
+  // (`*writable` the converted units, with room for two more). False when
+  // memory runs out.
+  bool tokenUnits(size_t start, size_t length, TokenBuffer& buffer, std::u16string_view* token,
+                  char16_t** writable) {
+    if constexpr (kUtf8) {
+      const Text rest = text_.substr(start);
+      const size_t most = length < rest.size() ? length + 1 : rest.size();
+      char16_t* units = buffer.room(most);
+      if (units == nullptr) {
+        return false;
+      }
+      const size_t written = platform::utf8ToUtf16Prefix(rest, length, units);
+      *token = std::u16string_view(units, written < length ? written : length);
+      *writable = units;
+      return true;
+    } else {
+      (void)buffer;
+      *token = text_.substr(start, length);
+      *writable = nullptr;
+      return true;
+    }
+  }
+
+  // Decodes the escapes of `token` in `buffer` (into which it is copied
+  // unless it lies there already, `writable`); false when memory runs out.
+  bool unescapeToken(std::u16string_view* token, char16_t* writable, TokenBuffer& buffer) {
+    const size_t length = token->size();
+    char16_t* units = writable;
+    if (units == nullptr) {
+      units = buffer.room(length);
+      if (units == nullptr) {
+        return false;
+      }
+      if (length > 0) {
+        std::memcpy(units, token->data(), length * sizeof(char16_t));
+      }
+    }
+    units[length] = 0;
+    *token =
+        std::u16string_view(units, unescapeJsonText(units, length, decodeUnicode_, crlfNewlines_));
+    return true;
+  }
+
+  // The pending key, decoded.
   // A key without a backslash decodes to itself and is read in place.
   bool decodePendingKey(std::u16string_view* key) {
     const size_t length = keyStart_ < 0 ? 0 : keyLength_;
     const size_t start = keyStart_ < 0 ? 0 : static_cast<size_t>(keyStart_);
     keyStart_ = -1;
-    if (!keyEscaped_) {
-      *key = text_.substr(start, length);
-      return true;
-    }
-    char16_t* buffer = tokenBuffer(length);
-    if (buffer == nullptr) {
+    char16_t* writable = nullptr;
+    if (!tokenUnits(start, length, keyBuffer_, key, &writable)) {
       return false;
     }
-    if (length > 0) {
-      std::memcpy(buffer, text_.data() + start, length * sizeof(char16_t));
-    }
-    buffer[length] = 0;
-    *key = std::u16string_view(buffer,
-                               unescapeJsonText(buffer, length, decodeUnicode_, crlfNewlines_));
-    return true;
-  }
-
-  // The token buffer with room for `length` units and a terminating zero;
-  // it grows to the longest escaped token of the parse, never past n + 2.
-  char16_t* tokenBuffer(size_t length) {
-    if (!buffer_.reserve(length + 2)) {
-      return nullptr;
-    }
-    return &buffer_[0];
+    return !keyEscaped_ || unescapeToken(key, writable, keyBuffer_);
   }
 
   bool openContainer(size_t position, bool object) {
@@ -204,13 +327,17 @@ class Parser {
     return push(child, object, position);
   }
 
-  // Makes the node for the token text_[start, start + length).
-  // A token without a backslash (`escaped` false) decodes to itself and is
-  // read in place.
+  // Makes the node for the token of `length` units from `start`.
+  // A token without a backslash (`escaped` false) decodes to itself.
   // With `key`, a scalar node is made with that key in its own block.
   bool makeValue(size_t start, size_t length, size_t errorPosition, bool escaped,
                  const std::u16string_view* key, JsonNode** node) {
-    const std::u16string_view token = text_.substr(start, length);
+    std::u16string_view token;
+    char16_t* writable = nullptr;
+    if (!tokenUnits(start, length, valueBuffer_, &token, &writable)) {
+      return fail(JsonParseResult::kOutOfMemory, errorPosition);
+    }
+    length = token.size();
     if (!token.empty() && isQuote(token[0])) {
       if (length < 2 || token[length - 1] != token[0]) {
         return fail(JsonParseResult::kBadValue, errorPosition);
@@ -218,17 +345,15 @@ class Parser {
       if (!escaped) {
         *node = newInlineScalarNode(JsonType::kString, token.substr(1, length - 2), key);
       } else {
-        char16_t* buffer = tokenBuffer(length);
-        if (buffer == nullptr) {
+        if (!unescapeToken(&token, writable, valueBuffer_)) {
           return fail(JsonParseResult::kOutOfMemory, errorPosition);
         }
-        std::memcpy(buffer, token.data(), length * sizeof(char16_t));
-        buffer[length] = 0;
-        const size_t decoded = unescapeJsonText(buffer, length, decodeUnicode_, crlfNewlines_);
-        *node = newInlineScalarNode(
-            JsonType::kString,
-            decoded < 2 ? std::u16string_view() : std::u16string_view(buffer + 1, decoded - 2),
-            key);
+        const size_t decoded = token.size();
+        *node =
+            newInlineScalarNode(JsonType::kString,
+                                decoded < 2 ? std::u16string_view()
+                                            : std::u16string_view(token.data() + 1, decoded - 2),
+                                key);
       }
     } else {
       switch (classifyJsonLiteral(token)) {
@@ -286,8 +411,8 @@ class Parser {
     bool placed;
     std::u16string_view key;
     if (keyEscaped_ && escaped) {
-      // Key and value both need the token buffer: the value is made first
-      // and the member copies the key.
+      // A malformed value fails before its key is decoded, and the member
+      // copies the key.
       if (!makeValue(start, length, errorPosition, escaped, nullptr, &node)) {
         return false;
       }
@@ -313,7 +438,7 @@ class Parser {
       // The text is no container, or text follows the closed top level: the
       // whole text is one value, unless scalars are allowed and dropped.
       done_ = true;
-      return allowTopLevelScalar_ || completeValue(0, n_, 0, true, nullptr);
+      return allowTopLevelScalar_ || completeValue(0, SIZE_MAX, 0, true, nullptr);
     }
     return stack_.top().container->type == JsonType::kArray ? handleArrayToken()
                                                             : handleObjectToken();
@@ -324,17 +449,17 @@ class Parser {
     JsonNode* const array = top.container;
     if (top.state == kAfterValue) {
       top.state = kExpectValue;
-      if (text_[pos_] == u',') {
+      if (code(text_[pos_]) == u',') {
         return true;
       }
     }
     size_t valueStart = pos_;
     size_t count = 0;
-    char16_t quote = 0;
+    uint32_t quote = 0;
     bool escaped = false;
     size_t i = pos_;
     for (; i < n_; ++i) {
-      const char16_t c = text_[i];
+      const uint32_t c = code(text_[i]);
       if (quote == 0 && isSpace(c)) {
         if (count == 0) {
           valueStart = i + 1;
@@ -351,9 +476,10 @@ class Parser {
         continue;
       }
       if (c == u'\\') {
-        const size_t k = escapeLength(i);
-        count += k;
-        i += k - 1;
+        bool splitPair = false;
+        count += passEscape(i, &splitPair);
+        // The pair's second unit is an ordinary character.
+        count += splitPair ? 1 : 0;
         escaped = true;
         continue;
       }
@@ -377,7 +503,7 @@ class Parser {
           break;
         }
       }
-      ++count;
+      count += characterUnits(i);
     }
     pos_ = i;
     if (quote != 0) {
@@ -391,7 +517,7 @@ class Parser {
     JsonNode* const object = top.container;
     if (top.state == kAfterValue) {
       top.state = kExpectKey;
-      if (text_[pos_] == u',') {
+      if (code(text_[pos_]) == u',') {
         return true;
       }
     }
@@ -403,11 +529,11 @@ class Parser {
     bool keyClosed = false;
     size_t valueStart = 0;
     size_t count = 0;
-    char16_t quote = 0;
+    uint32_t quote = 0;
     bool popped = false;
     size_t i = pos_;
     for (; i < n_; ++i) {
-      const char16_t c = text_[i];
+      const uint32_t c = code(text_[i]);
       if (quote == 0 && isSpace(c)) {
         if (state == kExpectKey) {
           if (keyLength_ == 0) {
@@ -440,10 +566,20 @@ class Parser {
         continue;
       }
       if (c == u'\\') {
-        const size_t k = escapeLength(i);
-        (state == kExpectKey ? keyLength_ : count) += k;
+        bool splitPair = false;
+        (state == kExpectKey ? keyLength_ : count) += passEscape(i, &splitPair);
         (state == kExpectKey ? keyEscaped_ : valueEscaped) = true;
-        i += k - 1;
+        if (splitPair) {
+          // The pair's second unit is an ordinary character.
+          if (state == kExpectKey) {
+            if (keyClosed) {
+              return fail(JsonParseResult::kBadKey, splitAt_, 1);
+            }
+            ++keyLength_;
+          } else {
+            ++count;
+          }
+        }
         continue;
       }
       if (quote == 0) {
@@ -482,9 +618,9 @@ class Parser {
         if (keyClosed) {
           return fail(JsonParseResult::kBadKey, i);
         }
-        ++keyLength_;
+        keyLength_ += characterUnits(i);
       } else {
-        ++count;
+        count += characterUnits(i);
       }
     }
     pos_ = i;
@@ -502,21 +638,24 @@ class Parser {
   }
 
   JsonNode* const target_;
-  const std::u16string_view text_;
+  const Text text_;
   const size_t n_;
   const bool decodeUnicode_;
   const bool allowTopLevelScalar_;
   const bool crlfNewlines_;
 
-  HeapStack<char16_t> buffer_;  // one escaped token at a time, decoded in place
+  TokenBuffer keyBuffer_;    // the pending key, converted or decoded
+  TokenBuffer valueBuffer_;  // one value token at a time, converted or decoded
   HeapStack<OpenContainer> stack_;
   size_t pos_ = 0;
   bool done_ = false;
   ptrdiff_t keyStart_ = -1;  // -1: no key pending
-  size_t keyLength_ = 0;
+  size_t keyLength_ = 0;     // in UTF-16 units
   bool keyEscaped_ = false;  // the pending key holds a backslash
+  size_t splitAt_ = 0;       // where the pair split by an escape starts
   JsonParseResult result_ = JsonParseResult::kOk;
-  size_t errorAt_ = 0;
+  size_t errorAt_ = 0;     // an index of the text (n + 1 for kUnclosed)
+  size_t errorExtra_ = 0;  // UTF-16 units past the character at errorAt_
 };
 
 }  // namespace
@@ -530,7 +669,20 @@ JsonParseResult parseJsonText(JsonNode* target, std::u16string_view text, uint32
     }
     return JsonParseResult::kBadInput;
   }
-  Parser parser(target, text, options, crlfNewlines);
+  Parser<char16_t> parser(target, text, options, crlfNewlines);
+  return parser.run(errorPosition);
+}
+
+JsonParseResult parseJsonTextUtf8(JsonNode* target, std::string_view text, uint32_t options,
+                                  int32_t* errorPosition, bool crlfNewlines) noexcept {
+  text = untilZero(text);
+  if (target == nullptr || text.empty()) {
+    if (errorPosition != nullptr) {
+      *errorPosition = 0;
+    }
+    return JsonParseResult::kBadInput;
+  }
+  Parser<char> parser(target, text, options, crlfNewlines);
   return parser.run(errorPosition);
 }
 
