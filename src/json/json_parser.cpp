@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 #include <type_traits>
 
 #include "json/heap_stack.h"
@@ -38,9 +39,6 @@ bool isSpace(uint32_t c) {
 bool isQuote(uint32_t c) {
   return c == u'"' || c == u'\'';
 }
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
 
 int hexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') {
@@ -53,6 +51,88 @@ int hexDigit(char16_t c) {
     return c - u'A' + 10;
   }
   return -1;
+}
+
+uint32_t unitCode(char16_t c) {
+  return c;
+}
+uint32_t unitCode(char c) {
+  return static_cast<unsigned char>(c);
+}
+
+// The JsonType of an unquoted token of UTF-16 units or of bytes (one
+// character each; a byte of 0x80 or above is no number's).
+template <typename Unit>
+JsonType classifyLiteral(std::basic_string_view<Unit> token) {
+  const auto is = [&token](const char* literal) {
+    const size_t length = std::char_traits<char>::length(literal);
+    if (token.size() != length) {
+      return false;
+    }
+    for (size_t k = 0; k < length; ++k) {
+      if (static_cast<uint32_t>(token[k]) != static_cast<unsigned char>(literal[k])) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (is("null")) {
+    return JsonType::kNull;
+  }
+  if (is("true") || is("false")) {
+    return JsonType::kBool;
+  }
+  if (token.empty()) {
+    return JsonType::kNone;
+  }
+  int points = 0;
+  int exponents = 0;
+  int innerSigns = 0;
+  for (size_t k = 0; k < token.size(); ++k) {
+    const uint32_t c = unitCode(token[k]);
+    if (c <= 0x20 || (c >= u'0' && c <= u'9')) {
+      continue;
+    }
+    if (c == u'+' || c == u'-') {
+      if (k > 0 && ++innerSigns > 1) {
+        return JsonType::kNone;
+      }
+    } else if (c == u'.') {
+      if (++points > 1) {
+        return JsonType::kNone;
+      }
+    } else if (c == u'e' || c == u'E') {
+      if (++exponents > 1) {
+        return JsonType::kNone;
+      }
+    } else {
+      return JsonType::kNone;
+    }
+  }
+  return points == 1 || exponents == 1 || innerSigns == 1 ? JsonType::kDouble : JsonType::kInteger;
+}
+
+// Reads a plain decimal integer token ("-" or nothing, then 1 to 18 digits),
+// the most common number, in one pass: it is what classifyLiteral calls
+// kInteger and readInteger64 reads, and it cannot overflow.
+template <typename Unit>
+bool readPlainInteger(std::basic_string_view<Unit> token, int64_t* value) {
+  const bool negative = !token.empty() && token[0] == '-';
+  const size_t first = negative ? 1 : 0;
+  const size_t digits = token.size() - first;
+  if (digits == 0 || digits > 18) {
+    return false;
+  }
+  int64_t magnitude = 0;
+  for (size_t k = first; k < token.size(); ++k) {
+    const uint32_t digit = unitCode(token[k]) - u'0';
+    if (digit > 9) {
+      return false;
+    }
+    magnitude = magnitude * 10 + digit;
+  }
+  *value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 int32_t clampPosition(size_t position) {
@@ -130,13 +210,7 @@ class Parser {
   }
 
  private:
-  static uint32_t code(Unit c) {
-    if constexpr (kUtf8) {
-      return static_cast<unsigned char>(c);
-    } else {
-      return c;
-    }
-  }
+  static uint32_t code(Unit c) { return unitCode(c); }
 
   static JsonParseResult report(JsonParseResult result, size_t position, int32_t* errorPosition) {
     if (errorPosition != nullptr) {
@@ -327,11 +401,80 @@ class Parser {
     return push(child, object, position);
   }
 
+  // Makes the node of a token that is no string: null, a boolean or a
+  // number, read from `token` (units or bytes) and keeping `units`, the same
+  // token in UTF-16, as its text. False for any other token; a node that
+  // cannot be made leaves `*node` null.
+  template <typename Char>
+  static bool makeLiteral(std::basic_string_view<Char> token, std::u16string_view units,
+                          const std::u16string_view* key, JsonNode** node) {
+    int64_t integer = 0;
+    if (readPlainInteger(token, &integer)) {
+      *node = newInlineScalarNode(JsonType::kInteger, units, key);
+      if (*node != nullptr) {
+        (*node)->value.integer = integer;
+      }
+      return true;
+    }
+    switch (classifyLiteral(token)) {
+      case JsonType::kNull:
+        *node = newNullNode();
+        return true;
+      case JsonType::kBool:
+        // The token is "true" or "false", the text a boolean node keeps.
+        *node = newInlineScalarNode(JsonType::kBool, units, key);
+        if (*node != nullptr) {
+          (*node)->value.integer = units[0] == u't' ? 1 : 0;
+        }
+        return true;
+      case JsonType::kDouble:
+        *node = newInlineScalarNode(JsonType::kDouble, units, key);
+        if (*node != nullptr) {
+          (*node)->value.number = readDouble(token);
+        }
+        return true;
+      case JsonType::kInteger:
+        *node = newInlineScalarNode(JsonType::kInteger, units, key);
+        if (*node != nullptr) {
+          (*node)->value.integer = readInteger64(token);
+        }
+        return true;
+      default:
+        return false;
+    }
+  }
+
   // Makes the node for the token of `length` units from `start`.
   // A token without a backslash (`escaped` false) decodes to itself.
   // With `key`, a scalar node is made with that key in its own block.
   bool makeValue(size_t start, size_t length, size_t errorPosition, bool escaped,
                  const std::u16string_view* key, JsonNode** node) {
+    if constexpr (kUtf8) {
+      // A token that is no string is read from its bytes, unconverted. Were
+      // a byte of 0x80 or above among its first `length`, its units would
+      // hold one too and it would be no literal; else bytes and units match.
+      const Text rest = text_.substr(start);
+      if (length == 0 || rest.empty() || !isQuote(code(rest[0]))) {
+        const Text bytes = rest.substr(0, length);
+        char16_t* units = valueBuffer_.room(bytes.size());
+        if (units == nullptr) {
+          return fail(JsonParseResult::kOutOfMemory, errorPosition);
+        }
+        // Widened as the number text only: a literal holds ASCII alone.
+        size_t widened = 0;
+        while (widened < bytes.size() && code(bytes[widened]) < 0x80) {
+          units[widened] = static_cast<char16_t>(code(bytes[widened]));
+          ++widened;
+        }
+        if (!makeLiteral(bytes, std::u16string_view(units, widened), key, node)) {
+          return fail(JsonParseResult::kBadValue, errorPosition);
+        }
+        if (*node == nullptr) {
+          return fail(JsonParseResult::kOutOfMemory, errorPosition);
+        }
+        return true;
+      }
+    }
     std::u16string_view token;
     char16_t* writable = nullptr;
     if (!tokenUnits(start, length, valueBuffer_, &token, &writable)) {
@@ -355,33 +498,8 @@ class Parser {
                                             : std::u16string_view(token.data() + 1, decoded - 2),
                                 key);
       }
-    } else {
-      switch (classifyJsonLiteral(token)) {
-        case JsonType::kNull:
-          *node = newNullNode();
-          break;
-        case JsonType::kBool:
-          // The token is "true" or "false", the text a boolean node keeps.
-          *node = newInlineScalarNode(JsonType::kBool, token, key);
-          if (*node != nullptr) {
-            (*node)->value.integer = token[0] == u't' ? 1 : 0;
-          }
-          break;
-        case JsonType::kDouble:
-          *node = newInlineScalarNode(JsonType::kDouble, token, key);
-          if (*node != nullptr) {
-            (*node)->value.number = readDouble(token);
-          }
-          break;
-        case JsonType::kInteger:
-          *node = newInlineScalarNode(JsonType::kInteger, token, key);
-          if (*node != nullptr) {
-            (*node)->value.integer = readInteger64(token);
-          }
-          break;
-        default:
-          return fail(JsonParseResult::kBadValue, errorPosition);
-      }
+    } else if (!makeLiteral(token, token, key, node)) {
+      return fail(JsonParseResult::kBadValue, errorPosition);
     }
     if (*node == nullptr) {
       return fail(JsonParseResult::kOutOfMemory, errorPosition);
@@ -758,40 +876,7 @@ size_t unescapeJsonText(char16_t* text, size_t length, bool decodeUnicode,
 }
 
 JsonType classifyJsonLiteral(std::u16string_view token) noexcept {
-  if (token == u"null") {
-    return JsonType::kNull;
-  }
-  if (token == u"true" || token == u"false") {
-    return JsonType::kBool;
-  }
-  if (token.empty()) {
-    return JsonType::kNone;
-  }
-  int points = 0;
-  int exponents = 0;
-  int innerSigns = 0;
-  for (size_t k = 0; k < token.size(); ++k) {
-    const char16_t c = token[k];
-    if (c <= 0x20 || isDigit(c)) {
-      continue;
-    }
-    if (c == u'+' || c == u'-') {
-      if (k > 0 && ++innerSigns > 1) {
-        return JsonType::kNone;
-      }
-    } else if (c == u'.') {
-      if (++points > 1) {
-        return JsonType::kNone;
-      }
-    } else if (c == u'e' || c == u'E') {
-      if (++exponents > 1) {
-        return JsonType::kNone;
-      }
-    } else {
-      return JsonType::kNone;
-    }
-  }
-  return points == 1 || exponents == 1 || innerSigns == 1 ? JsonType::kDouble : JsonType::kInteger;
+  return classifyLiteral(token);
 }
 
 }  // namespace vantor::json
