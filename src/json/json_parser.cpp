@@ -1,5 +1,6 @@
 #include "json/json_parser.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -30,13 +31,13 @@ struct OpenContainer {
   int32_t state;
 };
 
-bool isPassedOver(uint32_t c) {
+constexpr bool isPassedOver(uint32_t c) {
   return c == 0 || c == 9 || c == 10 || c == 13 || c == 32;
 }
-bool isSpace(uint32_t c) {
+constexpr bool isSpace(uint32_t c) {
   return c == 9 || c == 10 || c == 13 || c == 32;
 }
-bool isQuote(uint32_t c) {
+constexpr bool isQuote(uint32_t c) {
   return c == u'"' || c == u'\'';
 }
 
@@ -133,6 +134,23 @@ bool readPlainInteger(std::basic_string_view<Unit> token, int64_t* value) {
   }
   *value = negative ? -magnitude : magnitude;
   return true;
+}
+
+// ASCII that is neither blank, quote, backslash nor structure: outside quotes
+// such a unit only counts, so runs of them (numbers, literals, unquoted
+// keys) are passed over at once.
+constexpr auto kPlain = [] {
+  std::array<bool, 128> plain{};
+  for (size_t c = 0; c < plain.size(); ++c) {
+    plain[c] = !isSpace(static_cast<uint32_t>(c)) && !isQuote(static_cast<uint32_t>(c));
+  }
+  for (char c : {'\\', '{', '[', ']', '}', ',', ':'}) {
+    plain[static_cast<unsigned char>(c)] = false;
+  }
+  return plain;
+}();
+bool isPlain(uint32_t c) {
+  return c < 0x80 && kPlain[c];
 }
 
 int32_t clampPosition(size_t position) {
@@ -288,6 +306,64 @@ class Parser {
       i += k - 1;
       return k;
     }
+  }
+
+  // Passes over the characters from i, inside quotes, up to the next `quote`,
+  // backslash or the end of the text and returns their UTF-16 units; i is
+  // left on the unit that stopped it. Inside quotes nothing else is
+  // structure, and strings are most of most texts.
+  size_t passQuoted(size_t& i, uint32_t quote) const {
+    size_t units = 0;
+    if constexpr (kUtf8) {
+      constexpr uint64_t kOnes = 0x0101010101010101ull;
+      constexpr uint64_t kHighs = 0x8080808080808080ull;
+      const auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+      const uint64_t quotes = kOnes * quote;
+      const uint64_t backslashes = kOnes * static_cast<uint64_t>('\\');
+      while (i < n_) {
+        while (n_ - i >= 8) {
+          uint64_t word;
+          std::memcpy(&word, &text_[i], 8);
+          if (((word & kHighs) | hasZeroByte(word ^ quotes) | hasZeroByte(word ^ backslashes)) !=
+              0) {
+            break;
+          }
+          i += 8;
+          units += 8;
+        }
+        if (i >= n_) {
+          break;
+        }
+        const uint32_t c = code(text_[i]);
+        if (c == quote || c == u'\\') {
+          break;
+        }
+        if (c < 0x80) {
+          ++units;
+          ++i;
+          continue;
+        }
+        const platform::Utf8Sequence sequence = platform::readUtf8Sequence(&text_[i], n_ - i);
+        units += sequence.units;
+        i += sequence.bytes;
+      }
+    } else {
+      while (i < n_ && text_[i] != quote && text_[i] != u'\\') {
+        ++i;
+        ++units;
+      }
+    }
+    return units;
+  }
+
+  // Passes over the plain characters from i outside quotes (see kPlain) and
+  // returns how many; i is left on the first other unit.
+  size_t passPlain(size_t& i) const {
+    const size_t from = i;
+    while (i < n_ && isPlain(code(text_[i]))) {
+      ++i;
+    }
+    return i - from;
   }
 
   bool push(JsonNode* container, bool object, size_t position) {
@@ -577,7 +653,14 @@ class Parser {
     bool escaped = false;
     size_t i = pos_;
     for (; i < n_; ++i) {
-      const uint32_t c = code(text_[i]);
+      uint32_t c = code(text_[i]);
+      if (quote != 0 ? (c != quote && c != u'\\') : isPlain(c)) {
+        count += quote != 0 ? passQuoted(i, quote) : passPlain(i);
+        if (i >= n_) {
+          break;
+        }
+        c = code(text_[i]);
+      }
       if (quote == 0 && isSpace(c)) {
         if (count == 0) {
           valueStart = i + 1;
@@ -651,7 +734,17 @@ class Parser {
     bool popped = false;
     size_t i = pos_;
     for (; i < n_; ++i) {
-      const uint32_t c = code(text_[i]);
+      uint32_t c = code(text_[i]);
+      // A closed key takes no more characters: the next one fails.
+      if ((quote != 0 ? (c != quote && c != u'\\') : isPlain(c)) &&
+          (state != kExpectKey || !keyClosed)) {
+        (state == kExpectKey ? keyLength_ : count) +=
+            quote != 0 ? passQuoted(i, quote) : passPlain(i);
+        if (i >= n_) {
+          break;
+        }
+        c = code(text_[i]);
+      }
       if (quote == 0 && isSpace(c)) {
         if (state == kExpectKey) {
           if (keyLength_ == 0) {
