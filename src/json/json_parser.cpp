@@ -214,6 +214,8 @@ class Parser {
     for (pos_ = 0; pos_ <= n_ && ok && !done_; ++pos_) {
       const uint32_t c = unitAt(pos_);
       if (isPassedOver(c)) {
+        // Indentation between tokens is most of an indented text's units.
+        passBlanks();
         continue;
       }
       ok = (c == u'{' || c == u'[') ? openContainer(pos_, c == u'{') : handleToken();
@@ -364,6 +366,26 @@ class Parser {
       ++i;
     }
     return i - from;
+  }
+
+  // Moves pos_ over the blanks that follow it, leaving it on the last one.
+  void passBlanks() {
+    size_t i = pos_ + 1;
+    if constexpr (kUtf8) {
+      constexpr uint64_t kSpaces = 0x2020202020202020ull;
+      while (n_ > i && n_ - i >= 8) {
+        uint64_t word;
+        std::memcpy(&word, &text_[i], 8);
+        if (word != kSpaces) {
+          break;
+        }
+        i += 8;
+      }
+    }
+    while (i < n_ && isSpace(code(text_[i]))) {
+      ++i;
+    }
+    pos_ = i - 1;
   }
 
   bool push(JsonNode* container, bool object, size_t position) {
