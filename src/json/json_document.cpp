@@ -144,8 +144,15 @@ bool BasicJsonDocument<V>::parse(std::string_view gbkText, uint32_t options,
 template <typename V>
 bool BasicJsonDocument<V>::parseUtf8(std::string_view utf8Text, uint32_t options,
                                      JsonParseResult* result, int32_t* errorPosition) {
-  return parseW(platform::codePageToUtf16(untilZero(utf8Text), platform::CodePage::kUtf8), options,
-                result, errorPosition);
+  if (this->node_ == nullptr) {
+    this->node_ = createDocumentRoot(V::kHost);
+  }
+  // Parsed as it stands: a UTF-16 copy of the whole text would cost two
+  // bytes per input byte at the memory peak.
+  const JsonParseResult parsed =
+      parseJsonTextUtf8(this->node_, utf8Text, options, errorPosition, V::kHost);
+  deliver(parsed, result);
+  return parsed == JsonParseResult::kOk;
 }
 
 template class BasicJsonDocument<MainJsonVariant>;

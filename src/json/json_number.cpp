@@ -13,18 +13,24 @@ namespace {
 bool isCSpace(char16_t c) {
   return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
+uint32_t code(char16_t c) {
+  return c;
+}
+uint32_t code(char c) {
+  return static_cast<unsigned char>(c);
+}
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-template <typename Int>
-Int readDigits(std::u16string_view text, size_t i, bool negative) {
+template <typename Int, typename Unit>
+Int readDigits(std::basic_string_view<Unit> text, size_t i, bool negative) {
   // Accumulated as a negative number, whose range is the larger one.
   constexpr Int kMin = std::numeric_limits<Int>::min();
   Int value = 0;
   bool saturated = false;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    const int digit = text[i] - u'0';
+  for (; i < text.size() && code(text[i]) >= u'0' && code(text[i]) <= u'9'; ++i) {
+    const int digit = static_cast<int>(code(text[i]) - u'0');
     if (value < (kMin + digit) / 10) {
       saturated = true;
       value = kMin;
@@ -75,24 +81,62 @@ long long magnitudeOf(const char* first, const char* last) {
   return exponent + (leading > 0 ? leading : -zerosAfterPoint);
 }
 
-}  // namespace
+// Reads the number candidate [first, last), which holds printable ASCII only.
+double readAsciiDouble(const char* first, const char* last) {
+  bool negative = false;
+  if (first != last && (*first == '+' || *first == '-')) {
+    negative = *first == '-';
+    ++first;
+  }
+  if (first == last || *first == '+' || *first == '-') {
+    return 0.0;
+  }
+  double value = 0.0;
+  std::from_chars_result result{};
+  if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+    result = std::from_chars(first + 2, last, value, std::chars_format::hex);
+    if (result.ec == std::errc::invalid_argument) {
+      value = 0.0;  // "0x" alone reads as the 0 before it
+      result.ec = std::errc();
+    }
+  } else {
+    result = std::from_chars(first, last, value, std::chars_format::general);
+  }
+  if (result.ec == std::errc::result_out_of_range) {
+    value = magnitudeOf(first, last) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (result.ec != std::errc()) {
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}
 
-int64_t readInteger64(std::u16string_view text) noexcept {
+template <typename Unit>
+int64_t readInteger64Of(std::basic_string_view<Unit> text) {
   size_t i = 0;
-  while (i < text.size() && isCSpace(text[i])) {
+  while (i < text.size() && isCSpace(static_cast<char16_t>(code(text[i])))) {
     ++i;
   }
   bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-    negative = text[i] == u'-';
+  if (i < text.size() && (code(text[i]) == u'-' || code(text[i]) == u'+')) {
+    negative = code(text[i]) == u'-';
     ++i;
   }
   return readDigits<int64_t>(text, i, negative);
 }
 
+}  // namespace
+
+int64_t readInteger64(std::u16string_view text) noexcept {
+  return readInteger64Of(text);
+}
+
+int64_t readInteger64(std::string_view text) noexcept {
+  return readInteger64Of(text);
+}
+
 int32_t readInteger32(std::u16string_view text) noexcept {
   const bool negative = !text.empty() && text[0] == u'-';
-  return readDigits<int32_t>(text, negative ? 1 : 0, negative);
+  return readDigits<int32_t>(text, negative ? size_t{1} : size_t{0}, negative);
 }
 
 double readDouble(std::u16string_view text, bool fullWidthDigits) noexcept {
@@ -121,33 +165,19 @@ double readDouble(std::u16string_view text, bool fullWidthDigits) noexcept {
     const char16_t c = text[k];
     ascii[k - i] = static_cast<char>(isFullWidthDigit(c) ? u'0' + (c - u'\xFF10') : c);
   }
-  const char* first = ascii;
-  const char* last = ascii + (end - i);
-  bool negative = false;
-  if (first != last && (*first == '+' || *first == '-')) {
-    negative = *first == '-';
-    ++first;
+  return readAsciiDouble(ascii, ascii + (end - i));
+}
+
+double readDouble(std::string_view text) noexcept {
+  size_t i = 0;
+  while (i < text.size() && isCSpace(static_cast<unsigned char>(text[i]))) {
+    ++i;
   }
-  if (first == last || *first == '+' || *first == '-') {
-    return 0.0;
+  size_t end = i;
+  while (end < text.size() && text[end] > 0x20 && text[end] < 0x7F) {
+    ++end;
   }
-  double value = 0.0;
-  std::from_chars_result result{};
-  if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
-    result = std::from_chars(first + 2, last, value, std::chars_format::hex);
-    if (result.ec == std::errc::invalid_argument) {
-      value = 0.0;  // "0x" alone reads as the 0 before it
-      result.ec = std::errc();
-    }
-  } else {
-    result = std::from_chars(first, last, value, std::chars_format::general);
-  }
-  if (result.ec == std::errc::result_out_of_range) {
-    value = magnitudeOf(first, last) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (result.ec != std::errc()) {
-    value = 0.0;
-  }
-  return negative ? -value : value;
+  return readAsciiDouble(text.data() + i, text.data() + end);
 }
 
 int64_t doubleToInt64(double value) noexcept {

@@ -1,7 +1,10 @@
 #include "json/json_parser.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <type_traits>
 
 #include "json/heap_stack.h"
 #include "json/json_arena.h"
@@ -9,6 +12,7 @@
 #include "json/json_number.h"
 #include "json/json_text.h"
 #include "platform/heap.h"
+#include "platform/utf8.h"
 
 namespace vantor::json {
 namespace {
@@ -31,17 +35,14 @@ struct OpenContainer {
   int32_t state;
 };
 
-bool isPassedOver(char16_t c) {
+constexpr bool isPassedOver(uint32_t c) {
   return c == 0 || c == 9 || c == 10 || c == 13 || c == 32;
 }
-bool isSpace(char16_t c) {
+constexpr bool isSpace(uint32_t c) {
   return c == 9 || c == 10 || c == 13 || c == 32;
 }
-bool isQuote(char16_t c) {
+constexpr bool isQuote(uint32_t c) {
   return c == u'"' || c == u'\'';
-}
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
 }
 
 int hexDigit(char16_t c) {
@@ -57,14 +58,144 @@ int hexDigit(char16_t c) {
   return -1;
 }
 
+uint32_t unitCode(char16_t c) {
+  return c;
+}
+uint32_t unitCode(char c) {
+  return static_cast<unsigned char>(c);
+}
+
+// The JsonType of an unquoted token of UTF-16 units or of bytes (one
+// character each; a byte of 0x80 or above is no number's).
+template <typename Unit>
+JsonType classifyLiteral(std::basic_string_view<Unit> token) {
+  const auto is = [&token](const char* literal) {
+    const size_t length = std::char_traits<char>::length(literal);
+    if (token.size() != length) {
+      return false;
+    }
+    for (size_t k = 0; k < length; ++k) {
+      if (static_cast<uint32_t>(token[k]) != static_cast<unsigned char>(literal[k])) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (is("null")) {
+    return JsonType::kNull;
+  }
+  if (is("true") || is("false")) {
+    return JsonType::kBool;
+  }
+  if (token.empty()) {
+    return JsonType::kNone;
+  }
+  int points = 0;
+  int exponents = 0;
+  int innerSigns = 0;
+  for (size_t k = 0; k < token.size(); ++k) {
+    const uint32_t c = unitCode(token[k]);
+    if (c <= 0x20 || (c >= u'0' && c <= u'9')) {
+      continue;
+    }
+    if (c == u'+' || c == u'-') {
+      if (k > 0 && ++innerSigns > 1) {
+        return JsonType::kNone;
+      }
+    } else if (c == u'.') {
+      if (++points > 1) {
+        return JsonType::kNone;
+      }
+    } else if (c == u'e' || c == u'E') {
+      if (++exponents > 1) {
+        return JsonType::kNone;
+      }
+    } else {
+      return JsonType::kNone;
+    }
+  }
+  return points == 1 || exponents == 1 || innerSigns == 1 ? JsonType::kDouble : JsonType::kInteger;
+}
+
+// Reads a plain decimal integer token ("-" or nothing, then 1 to 18 digits),
+// the most common number, in one pass: it is what classifyLiteral calls
+// kInteger and readInteger64 reads, and it cannot overflow.
+template <typename Unit>
+bool readPlainInteger(std::basic_string_view<Unit> token, int64_t* value) {
+  const bool negative = !token.empty() && token[0] == '-';
+  const size_t first = negative ? 1 : 0;
+  const size_t digits = token.size() - first;
+  if (digits == 0 || digits > 18) {
+    return false;
+  }
+  int64_t magnitude = 0;
+  for (size_t k = first; k < token.size(); ++k) {
+    const uint32_t digit = unitCode(token[k]) - u'0';
+    if (digit > 9) {
+      return false;
+    }
+    magnitude = magnitude * 10 + digit;
+  }
+  *value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// ASCII that is neither blank, quote, backslash nor structure: outside quotes
+// such a unit only counts, so runs of them (numbers, literals, unquoted
+// keys) are passed over at once.
+constexpr auto kPlain = [] {
+  std::array<bool, 128> plain{};
+  for (size_t c = 0; c < plain.size(); ++c) {
+    plain[c] = !isSpace(static_cast<uint32_t>(c)) && !isQuote(static_cast<uint32_t>(c));
+  }
+  for (char c : {'\\', '{', '[', ']', '}', ',', ':'}) {
+    plain[static_cast<unsigned char>(c)] = false;
+  }
+  return plain;
+}();
+bool isPlain(uint32_t c) {
+  return c < 0x80 && kPlain[c];
+}
+
 int32_t clampPosition(size_t position) {
   constexpr auto kMax = static_cast<size_t>(std::numeric_limits<int32_t>::max());
   return static_cast<int32_t>(position < kMax ? position : kMax);
 }
 
-class Parser {
+// A growable block of UTF-16 units for one token at a time.
+class TokenBuffer {
  public:
-  Parser(JsonNode* target, std::u16string_view text, uint32_t options, bool crlfNewlines)
+  // Room for `length` units and two more; null when memory runs out.
+  char16_t* room(size_t length) {
+    if (length + 2 > capacity_) {
+      size_t wanted = capacity_ * 2 > length + 2 ? capacity_ * 2 : length + 2;
+      wanted = wanted < 64 ? 64 : wanted;
+      if (!units_.reserve(wanted)) {
+        return nullptr;
+      }
+      capacity_ = wanted;
+    }
+    return &units_[0];
+  }
+
+ private:
+  HeapStack<char16_t> units_;
+  size_t capacity_ = 0;
+};
+
+// The parser runs on UTF-16 units (char16_t) or directly on UTF-8 bytes
+// (char). The UTF-8 instance behaves as if it ran on the text converted by
+// platform::utf8ToUtf16: its counts and error positions are in UTF-16 units,
+// and each token is converted on its own when it is stored. Structure is
+// only ever ASCII, which a UTF-8 sequence never holds, so only the lengths of
+// the other characters differ between the two.
+template <typename Unit>
+class Parser {
+  static constexpr bool kUtf8 = std::is_same_v<Unit, char>;
+  using Text = std::basic_string_view<Unit>;
+
+ public:
+  Parser(JsonNode* target, Text text, uint32_t options, bool crlfNewlines)
       : target_(target),
         text_(text),
         n_(text.size()),
@@ -85,8 +216,10 @@ class Parser {
     clearNode(target_);
     bool ok = true;
     for (pos_ = 0; pos_ <= n_ && ok && !done_; ++pos_) {
-      const char16_t c = unitAt(pos_);
+      const uint32_t c = unitAt(pos_);
       if (isPassedOver(c)) {
+        // Indentation between tokens is most of an indented text's units.
+        passBlanks();
         continue;
       }
       ok = (c == u'{' || c == u'[') ? openContainer(pos_, c == u'{') : handleToken();
@@ -97,10 +230,12 @@ class Parser {
     if (!ok) {
       clearNode(target_);
     }
-    return report(result_, ok ? 0 : errorAt_, errorPosition);
+    return report(result_, ok ? 0 : unitPosition(errorAt_), errorPosition);
   }
 
  private:
+  static uint32_t code(Unit c) { return unitCode(c); }
+
   static JsonParseResult report(JsonParseResult result, size_t position, int32_t* errorPosition) {
     if (errorPosition != nullptr) {
       *errorPosition = clampPosition(position);
@@ -108,19 +243,153 @@ class Parser {
     return result;
   }
 
-  bool fail(JsonParseResult result, size_t position) {
+  bool fail(JsonParseResult result, size_t position, size_t extraUnits = 0) {
     result_ = result;
     errorAt_ = position;
+    errorExtra_ = extraUnits;
     return false;
   }
 
-  char16_t unitAt(size_t i) const { return i < n_ ? text_[i] : u'\0'; }
+  // The failing position in UTF-16 units of the text. Computed on the error
+  // path only: a UTF-8 position is a byte index at a character's start.
+  size_t unitPosition(size_t position) const {
+    if constexpr (kUtf8) {
+      const size_t inside = position < n_ ? position : n_;
+      return platform::utf8Utf16Length(text_.substr(0, inside)) + (position - inside) + errorExtra_;
+    } else {
+      return position;
+    }
+  }
+
+  uint32_t unitAt(size_t i) const { return i < n_ ? code(text_[i]) : 0; }
+
+  // The UTF-16 units of the character that starts at i (not structure, a
+  // quote, a blank or a backslash); moves i to its last unit.
+  size_t characterUnits(size_t& i) const {
+    if constexpr (kUtf8) {
+      if (static_cast<unsigned char>(text_[i]) < 0x80) {
+        return 1;
+      }
+      const platform::Utf8Sequence sequence = platform::readUtf8Sequence(&text_[i], n_ - i);
+      i += sequence.bytes - 1;
+      return sequence.units;
+    } else {
+      return 1;
+    }
+  }
 
   // An escape is passed over whole: six units for \u, two otherwise, never
-  // beyond the end of the text.
-  size_t escapeLength(size_t i) const {
+  // beyond the end of the text. Returns its units and moves i to its last
+  // unit. `splitPair` tells that its last unit is the first of a surrogate
+  // pair (UTF-8 only): the second is then a character of its own that
+  // follows, at `splitAt_`.
+  size_t passEscape(size_t& i, bool* splitPair) {
     const size_t wanted = unitAt(i + 1) == u'u' ? 6 : 2;
-    return wanted < n_ - i ? wanted : n_ - i;
+    if constexpr (kUtf8) {
+      size_t units = 0;
+      size_t j = i;
+      while (units < wanted && j < n_) {
+        if (static_cast<unsigned char>(text_[j]) < 0x80) {
+          ++units;
+          ++j;
+          continue;
+        }
+        const platform::Utf8Sequence sequence = platform::readUtf8Sequence(&text_[j], n_ - j);
+        if (units + sequence.units > wanted) {
+          *splitPair = true;
+          splitAt_ = j;
+          ++units;
+          j += sequence.bytes;
+          break;
+        }
+        units += sequence.units;
+        j += sequence.bytes;
+      }
+      i = j - 1;
+      return units;
+    } else {
+      const size_t k = wanted < n_ - i ? wanted : n_ - i;
+      i += k - 1;
+      return k;
+    }
+  }
+
+  // Passes over the characters from i, inside quotes, up to the next `quote`,
+  // backslash or the end of the text and returns their UTF-16 units; i is
+  // left on the unit that stopped it. Inside quotes nothing else is
+  // structure, and strings are most of most texts.
+  size_t passQuoted(size_t& i, uint32_t quote) const {
+    size_t units = 0;
+    if constexpr (kUtf8) {
+      constexpr uint64_t kOnes = 0x0101010101010101ull;
+      constexpr uint64_t kHighs = 0x8080808080808080ull;
+      const auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+      const uint64_t quotes = kOnes * quote;
+      const uint64_t backslashes = kOnes * static_cast<uint64_t>('\\');
+      while (i < n_) {
+        while (n_ - i >= 8) {
+          uint64_t word;
+          std::memcpy(&word, &text_[i], 8);
+          if (((word & kHighs) | hasZeroByte(word ^ quotes) | hasZeroByte(word ^ backslashes)) !=
+              0) {
+            break;
+          }
+          i += 8;
+          units += 8;
+        }
+        if (i >= n_) {
+          break;
+        }
+        const uint32_t c = code(text_[i]);
+        if (c == quote || c == u'\\') {
+          break;
+        }
+        if (c < 0x80) {
+          ++units;
+          ++i;
+          continue;
+        }
+        const platform::Utf8Sequence sequence = platform::readUtf8Sequence(&text_[i], n_ - i);
+        units += sequence.units;
+        i += sequence.bytes;
+      }
+    } else {
+      while (i < n_ && text_[i] != quote && text_[i] != u'\\') {
+        ++i;
+        ++units;
+      }
+    }
+    return units;
+  }
+
+  // Passes over the plain characters from i outside quotes (see kPlain) and
+  // returns how many; i is left on the first other unit.
+  size_t passPlain(size_t& i) const {
+    const size_t from = i;
+    while (i < n_ && isPlain(code(text_[i]))) {
+      ++i;
+    }
+    return i - from;
+  }
+
+  // Moves pos_ over the blanks that follow it, leaving it on the last one.
+  void passBlanks() {
+    size_t i = pos_ + 1;
+    if constexpr (kUtf8) {
+      constexpr uint64_t kSpaces = 0x2020202020202020ull;
+      while (n_ > i && n_ - i >= 8) {
+        uint64_t word;
+        std::memcpy(&word, &text_[i], 8);
+        if (word != kSpaces) {
+          break;
+        }
+        i += 8;
+      }
+    }
+    while (i < n_ && isSpace(code(text_[i]))) {
+      ++i;
+    }
+    pos_ = i - 1;
   }
 
   bool push(JsonNode* container, bool object, size_t position) {
@@ -137,36 +406,62 @@ class Parser {
     }
   }
 
-  // The pending key, decoded in the token buffer.
+  // The first `length` units of the text from `start` in UTF-16: in place
+  // for UTF-16 (`*writable` null), else converted into `buffer`
+  // (`*writable` the converted units, with room for two more). False when
+  // memory runs out.
+  bool tokenUnits(size_t start, size_t length, TokenBuffer& buffer, std::u16string_view* token,
+                  char16_t** writable) {
+    if constexpr (kUtf8) {
+      const Text rest = text_.substr(start);
+      const size_t most = length < rest.size() ? length + 1 : rest.size();
+      char16_t* units = buffer.room(most);
+      if (units == nullptr) {
+        return false;
+      }
+      const size_t written = platform::utf8ToUtf16Prefix(rest, length, units);
+      *token = std::u16string_view(units, written < length ? written : length);
+      *writable = units;
+      return true;
+    } else {
+      (void)buffer;
+      *token = text_.substr(start, length);
+      *writable = nullptr;
+      return true;
+    }
+  }
+
+  // Decodes the escapes of `token` in `buffer` (into which it is copied
+  // unless it lies there already, `writable`); false when memory runs out.
+  bool unescapeToken(std::u16string_view* token, char16_t* writable, TokenBuffer& buffer) {
+    const size_t length = token->size();
+    char16_t* units = writable;
+    if (units == nullptr) {
+      units = buffer.room(length);
+      if (units == nullptr) {
+        return false;
+      }
+      if (length > 0) {
+        std::memcpy(units, token->data(), length * sizeof(char16_t));
+      }
+    }
+    units[length] = 0;
+    *token =
+        std::u16string_view(units, unescapeJsonText(units, length, decodeUnicode_, crlfNewlines_));
+    return true;
+  }
+
+  // The pending key, decoded.
   // A key without a backslash decodes to itself and is read in place.
   bool decodePendingKey(std::u16string_view* key) {
     const size_t length = keyStart_ < 0 ? 0 : keyLength_;
     const size_t start = keyStart_ < 0 ? 0 : static_cast<size_t>(keyStart_);
     keyStart_ = -1;
-    if (!keyEscaped_) {
-      *key = text_.substr(start, length);
-      return true;
-    }
-    char16_t* buffer = tokenBuffer(length);
-    if (buffer == nullptr) {
+    char16_t* writable = nullptr;
+    if (!tokenUnits(start, length, keyBuffer_, key, &writable)) {
       return false;
     }
-    if (length > 0) {
-      std::memcpy(buffer, text_.data() + start, length * sizeof(char16_t));
-    }
-    buffer[length] = 0;
-    *key = std::u16string_view(buffer,
-                               unescapeJsonText(buffer, length, decodeUnicode_, crlfNewlines_));
-    return true;
-  }
-
-  // The token buffer with room for `length` units and a terminating zero;
-  // it grows to the longest escaped token of the parse, never past n + 2.
-  char16_t* tokenBuffer(size_t length) {
-    if (!buffer_.reserve(length + 2)) {
-      return nullptr;
-    }
-    return &buffer_[0];
+    return !keyEscaped_ || unescapeToken(key, writable, keyBuffer_);
   }
 
   bool openContainer(size_t position, bool object) {
@@ -209,13 +504,86 @@ class Parser {
     return push(child, object, position);
   }
 
-  // Makes the node for the token text_[start, start + length).
-  // A token without a backslash (`escaped` false) decodes to itself and is
-  // read in place.
+  // Makes the node of a token that is no string: null, a boolean or a
+  // number, read from `token` (units or bytes) and keeping `units`, the same
+  // token in UTF-16, as its text. False for any other token; a node that
+  // cannot be made leaves `*node` null.
+  template <typename Char>
+  static bool makeLiteral(std::basic_string_view<Char> token, std::u16string_view units,
+                          const std::u16string_view* key, JsonNode** node) {
+    int64_t integer = 0;
+    if (readPlainInteger(token, &integer)) {
+      *node = newInlineScalarNode(JsonType::kInteger, units, key);
+      if (*node != nullptr) {
+        (*node)->value.integer = integer;
+      }
+      return true;
+    }
+    switch (classifyLiteral(token)) {
+      case JsonType::kNull:
+        *node = newNullNode();
+        return true;
+      case JsonType::kBool:
+        // The token is "true" or "false", the text a boolean node keeps.
+        *node = newInlineScalarNode(JsonType::kBool, units, key);
+        if (*node != nullptr) {
+          (*node)->value.integer = units[0] == u't' ? 1 : 0;
+        }
+        return true;
+      case JsonType::kDouble:
+        *node = newInlineScalarNode(JsonType::kDouble, units, key);
+        if (*node != nullptr) {
+          (*node)->value.number = readDouble(token);
+        }
+        return true;
+      case JsonType::kInteger:
+        *node = newInlineScalarNode(JsonType::kInteger, units, key);
+        if (*node != nullptr) {
+          (*node)->value.integer = readInteger64(token);
+        }
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // Makes the node for the token of `length` units from `start`.
+  // A token without a backslash (`escaped` false) decodes to itself.
   // With `key`, a scalar node is made with that key in its own block.
   bool makeValue(size_t start, size_t length, size_t errorPosition, bool escaped,
                  const std::u16string_view* key, JsonNode** node) {
-    const std::u16string_view token = text_.substr(start, length);
+    if constexpr (kUtf8) {
+      // A token that is no string is read from its bytes, unconverted. Were
+      // a byte of 0x80 or above among its first `length`, its units would
+      // hold one too and it would be no literal; else bytes and units match.
+      const Text rest = text_.substr(start);
+      if (length == 0 || rest.empty() || !isQuote(code(rest[0]))) {
+        const Text bytes = rest.substr(0, length);
+        char16_t* units = valueBuffer_.room(bytes.size());
+        if (units == nullptr) {
+          return fail(JsonParseResult::kOutOfMemory, errorPosition);
+        }
+        // Widened as the number text only: a literal holds ASCII alone.
+        size_t widened = 0;
+        while (widened < bytes.size() && code(bytes[widened]) < 0x80) {
+          units[widened] = static_cast<char16_t>(code(bytes[widened]));
+          ++widened;
+        }
+        if (!makeLiteral(bytes, std::u16string_view(units, widened), key, node)) {
+          return fail(JsonParseResult::kBadValue, errorPosition);
+        }
+        if (*node == nullptr) {
+          return fail(JsonParseResult::kOutOfMemory, errorPosition);
+        }
+        return true;
+      }
+    }
+    std::u16string_view token;
+    char16_t* writable = nullptr;
+    if (!tokenUnits(start, length, valueBuffer_, &token, &writable)) {
+      return fail(JsonParseResult::kOutOfMemory, errorPosition);
+    }
+    length = token.size();
     if (!token.empty() && isQuote(token[0])) {
       if (length < 2 || token[length - 1] != token[0]) {
         return fail(JsonParseResult::kBadValue, errorPosition);
@@ -223,45 +591,18 @@ class Parser {
       if (!escaped) {
         *node = newInlineScalarNode(JsonType::kString, token.substr(1, length - 2), key);
       } else {
-        char16_t* buffer = tokenBuffer(length);
-        if (buffer == nullptr) {
+        if (!unescapeToken(&token, writable, valueBuffer_)) {
           return fail(JsonParseResult::kOutOfMemory, errorPosition);
         }
-        std::memcpy(buffer, token.data(), length * sizeof(char16_t));
-        buffer[length] = 0;
-        const size_t decoded = unescapeJsonText(buffer, length, decodeUnicode_, crlfNewlines_);
-        *node = newInlineScalarNode(
-            JsonType::kString,
-            decoded < 2 ? std::u16string_view() : std::u16string_view(buffer + 1, decoded - 2),
-            key);
+        const size_t decoded = token.size();
+        *node =
+            newInlineScalarNode(JsonType::kString,
+                                decoded < 2 ? std::u16string_view()
+                                            : std::u16string_view(token.data() + 1, decoded - 2),
+                                key);
       }
-    } else {
-      switch (classifyJsonLiteral(token)) {
-        case JsonType::kNull:
-          *node = newNullNode();
-          break;
-        case JsonType::kBool:
-          // The token is "true" or "false", the text a boolean node keeps.
-          *node = newInlineScalarNode(JsonType::kBool, token, key);
-          if (*node != nullptr) {
-            (*node)->value.integer = token[0] == u't' ? 1 : 0;
-          }
-          break;
-        case JsonType::kDouble:
-          *node = newInlineScalarNode(JsonType::kDouble, token, key);
-          if (*node != nullptr) {
-            (*node)->value.number = readDouble(token);
-          }
-          break;
-        case JsonType::kInteger:
-          *node = newInlineScalarNode(JsonType::kInteger, token, key);
-          if (*node != nullptr) {
-            (*node)->value.integer = readInteger64(token);
-          }
-          break;
-        default:
-          return fail(JsonParseResult::kBadValue, errorPosition);
-      }
+    } else if (!makeLiteral(token, token, key, node)) {
+      return fail(JsonParseResult::kBadValue, errorPosition);
     }
     if (*node == nullptr) {
       return fail(JsonParseResult::kOutOfMemory, errorPosition);
@@ -291,8 +632,8 @@ class Parser {
     bool placed;
     std::u16string_view key;
     if (keyEscaped_ && escaped) {
-      // Key and value both need the token buffer: the value is made first
-      // and the member copies the key.
+      // A malformed value fails before its key is decoded, and the member
+      // copies the key.
       if (!makeValue(start, length, errorPosition, escaped, nullptr, &node)) {
         return false;
       }
@@ -318,7 +659,7 @@ class Parser {
       // The text is no container, or text follows the closed top level: the
       // whole text is one value, unless scalars are allowed and dropped.
       done_ = true;
-      return allowTopLevelScalar_ || completeValue(0, n_, 0, true, nullptr);
+      return allowTopLevelScalar_ || completeValue(0, SIZE_MAX, 0, true, nullptr);
     }
     return stack_.top().container->type == JsonType::kArray ? handleArrayToken()
                                                             : handleObjectToken();
@@ -329,17 +670,24 @@ class Parser {
     JsonNode* const array = top.container;
     if (top.state == kAfterValue) {
       top.state = kExpectValue;
-      if (text_[pos_] == u',') {
+      if (code(text_[pos_]) == u',') {
         return true;
       }
     }
     size_t valueStart = pos_;
     size_t count = 0;
-    char16_t quote = 0;
+    uint32_t quote = 0;
     bool escaped = false;
     size_t i = pos_;
     for (; i < n_; ++i) {
-      const char16_t c = text_[i];
+      uint32_t c = code(text_[i]);
+      if (quote != 0 ? (c != quote && c != u'\\') : isPlain(c)) {
+        count += quote != 0 ? passQuoted(i, quote) : passPlain(i);
+        if (i >= n_) {
+          break;
+        }
+        c = code(text_[i]);
+      }
       if (quote == 0 && isSpace(c)) {
         if (count == 0) {
           valueStart = i + 1;
@@ -356,9 +704,10 @@ class Parser {
         continue;
       }
       if (c == u'\\') {
-        const size_t k = escapeLength(i);
-        count += k;
-        i += k - 1;
+        bool splitPair = false;
+        count += passEscape(i, &splitPair);
+        // The pair's second unit is an ordinary character.
+        count += splitPair ? 1 : 0;
         escaped = true;
         continue;
       }
@@ -382,7 +731,7 @@ class Parser {
           break;
         }
       }
-      ++count;
+      count += characterUnits(i);
     }
     pos_ = i;
     if (quote != 0) {
@@ -396,7 +745,7 @@ class Parser {
     JsonNode* const object = top.container;
     if (top.state == kAfterValue) {
       top.state = kExpectKey;
-      if (text_[pos_] == u',') {
+      if (code(text_[pos_]) == u',') {
         return true;
       }
     }
@@ -408,11 +757,21 @@ class Parser {
     bool keyClosed = false;
     size_t valueStart = 0;
     size_t count = 0;
-    char16_t quote = 0;
+    uint32_t quote = 0;
     bool popped = false;
     size_t i = pos_;
     for (; i < n_; ++i) {
-      const char16_t c = text_[i];
+      uint32_t c = code(text_[i]);
+      // A closed key takes no more characters: the next one fails.
+      if ((quote != 0 ? (c != quote && c != u'\\') : isPlain(c)) &&
+          (state != kExpectKey || !keyClosed)) {
+        (state == kExpectKey ? keyLength_ : count) +=
+            quote != 0 ? passQuoted(i, quote) : passPlain(i);
+        if (i >= n_) {
+          break;
+        }
+        c = code(text_[i]);
+      }
       if (quote == 0 && isSpace(c)) {
         if (state == kExpectKey) {
           if (keyLength_ == 0) {
@@ -445,10 +804,20 @@ class Parser {
         continue;
       }
       if (c == u'\\') {
-        const size_t k = escapeLength(i);
-        (state == kExpectKey ? keyLength_ : count) += k;
+        bool splitPair = false;
+        (state == kExpectKey ? keyLength_ : count) += passEscape(i, &splitPair);
         (state == kExpectKey ? keyEscaped_ : valueEscaped) = true;
-        i += k - 1;
+        if (splitPair) {
+          // The pair's second unit is an ordinary character.
+          if (state == kExpectKey) {
+            if (keyClosed) {
+              return fail(JsonParseResult::kBadKey, splitAt_, 1);
+            }
+            ++keyLength_;
+          } else {
+            ++count;
+          }
+        }
         continue;
       }
       if (quote == 0) {
@@ -487,9 +856,9 @@ class Parser {
         if (keyClosed) {
           return fail(JsonParseResult::kBadKey, i);
         }
-        ++keyLength_;
+        keyLength_ += characterUnits(i);
       } else {
-        ++count;
+        count += characterUnits(i);
       }
     }
     pos_ = i;
@@ -507,21 +876,24 @@ class Parser {
   }
 
   JsonNode* const target_;
-  const std::u16string_view text_;
+  const Text text_;
   const size_t n_;
   const bool decodeUnicode_;
   const bool allowTopLevelScalar_;
   const bool crlfNewlines_;
 
-  HeapStack<char16_t> buffer_;  // one escaped token at a time, decoded in place
+  TokenBuffer keyBuffer_;    // the pending key, converted or decoded
+  TokenBuffer valueBuffer_;  // one value token at a time, converted or decoded
   HeapStack<OpenContainer> stack_;
   size_t pos_ = 0;
   bool done_ = false;
   ptrdiff_t keyStart_ = -1;  // -1: no key pending
-  size_t keyLength_ = 0;
+  size_t keyLength_ = 0;     // in UTF-16 units
   bool keyEscaped_ = false;  // the pending key holds a backslash
+  size_t splitAt_ = 0;       // where the pair split by an escape starts
   JsonParseResult result_ = JsonParseResult::kOk;
-  size_t errorAt_ = 0;
+  size_t errorAt_ = 0;     // an index of the text (n + 1 for kUnclosed)
+  size_t errorExtra_ = 0;  // UTF-16 units past the character at errorAt_
 };
 
 }  // namespace
@@ -537,7 +909,21 @@ JsonParseResult parseJsonText(JsonNode* target, std::u16string_view text, uint32
   }
   // The parsed records come from the arena of the target's document.
   ArenaScope scope(arenaOf(target));
-  Parser parser(target, text, options, crlfNewlines);
+  Parser<char16_t> parser(target, text, options, crlfNewlines);
+  return parser.run(errorPosition);
+}
+
+JsonParseResult parseJsonTextUtf8(JsonNode* target, std::string_view text, uint32_t options,
+                                  int32_t* errorPosition, bool crlfNewlines) noexcept {
+  text = untilZero(text);
+  if (target == nullptr || text.empty()) {
+    if (errorPosition != nullptr) {
+      *errorPosition = 0;
+    }
+    return JsonParseResult::kBadInput;
+  }
+  ArenaScope scope(arenaOf(target));
+  Parser<char> parser(target, text, options, crlfNewlines);
   return parser.run(errorPosition);
 }
 
@@ -613,40 +999,7 @@ size_t unescapeJsonText(char16_t* text, size_t length, bool decodeUnicode,
 }
 
 JsonType classifyJsonLiteral(std::u16string_view token) noexcept {
-  if (token == u"null") {
-    return JsonType::kNull;
-  }
-  if (token == u"true" || token == u"false") {
-    return JsonType::kBool;
-  }
-  if (token.empty()) {
-    return JsonType::kNone;
-  }
-  int points = 0;
-  int exponents = 0;
-  int innerSigns = 0;
-  for (size_t k = 0; k < token.size(); ++k) {
-    const char16_t c = token[k];
-    if (c <= 0x20 || isDigit(c)) {
-      continue;
-    }
-    if (c == u'+' || c == u'-') {
-      if (k > 0 && ++innerSigns > 1) {
-        return JsonType::kNone;
-      }
-    } else if (c == u'.') {
-      if (++points > 1) {
-        return JsonType::kNone;
-      }
-    } else if (c == u'e' || c == u'E') {
-      if (++exponents > 1) {
-        return JsonType::kNone;
-      }
-    } else {
-      return JsonType::kNone;
-    }
-  }
-  return points == 1 || exponents == 1 || innerSigns == 1 ? JsonType::kDouble : JsonType::kInteger;
+  return classifyLiteral(token);
 }
 
 }  // namespace vantor::json

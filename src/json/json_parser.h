@@ -48,6 +48,12 @@ inline constexpr uint32_t kJsonAllowTopLevelScalar = 2;  // a scalar text is no 
 JsonParseResult parseJsonText(JsonNode* target, std::u16string_view text, uint32_t options,
                               int32_t* errorPosition, bool crlfNewlines) noexcept;
 
+// The same parse of a UTF-8 text, without converting it whole: the result,
+// the tree and `errorPosition` (in UTF-16 units) are those of parseJsonText
+// on platform::codePageToUtf16(untilZero(text), CodePage::kUtf8).
+JsonParseResult parseJsonTextUtf8(JsonNode* target, std::string_view text, uint32_t options,
+                                  int32_t* errorPosition, bool crlfNewlines) noexcept;
+
 // Decodes the escapes of `text[0, length)` in place and returns the new
 // length; the units freed at the end are zeroed. \uXXXX is decoded only with
 // `decodeUnicode` (\u0000 is dropped); unknown escapes stay as written.

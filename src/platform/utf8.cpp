@@ -7,10 +7,6 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-bool isContinuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
 char16_t* putCodePoint(char16_t* out, char32_t cp) {
   if (cp < 0x10000) {
     *out++ = static_cast<char16_t>(cp);
@@ -62,64 +58,49 @@ char* putUtf8(std::u16string_view text, char* out) {
 
 }  // namespace
 
-std::u16string utf8ToUtf16(std::string_view text) {
-  // No sequence gives more units than it has bytes.
-  std::u16string out(text.size(), u'\0');
-  char16_t* w = out.data();
+size_t utf8ToUtf16Prefix(std::string_view text, size_t units, char16_t* out) noexcept {
+  char16_t* w = out;
+  size_t written = 0;
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n && written < units) {
+    const size_t room = units - written;
+    const size_t run = widenAsciiRun(text.data() + i, room < n - i ? room : n - i, w);
+    i += run;
+    w += run;
+    written += run;
+    if (i >= n || written >= units) {
+      break;
+    }
+    const Utf8Sequence sequence = readUtf8Sequence(text.data() + i, n - i);
+    w = putCodePoint(w, sequence.codePoint);
+    written += sequence.units;
+    i += sequence.bytes;
+  }
+  return written;
+}
+
+size_t utf8Utf16Length(std::string_view text) noexcept {
+  size_t units = 0;
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
-    const size_t run = widenAsciiRun(text.data() + i, n - i, w);
-    i += run;
-    w += run;
-    if (i >= n) {
-      break;
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++units;
+      ++i;
+      continue;
     }
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = 0;
-    char32_t cp = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, cp = lead & 0x07;
-    }
-    // A bad sequence is replaced up to the first byte that cannot continue it,
-    // so one bad byte never swallows a following good character.
-    // The second byte's range also rules out overlong forms, surrogates and
-    // code points past U+10FFFF, so each bad byte is replaced on its own.
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead == 0xE0) {
-      low = 0xA0;
-    } else if (lead == 0xED) {
-      high = 0x9F;
-    } else if (lead == 0xF0) {
-      low = 0x90;
-    } else if (lead == 0xF4) {
-      high = 0x8F;
-    }
-    size_t taken = 1;
-    bool valid = length != 0;
-    while (valid && taken < length) {
-      const auto next = i + taken < n ? static_cast<unsigned char>(text[i + taken]) : 0;
-      const bool inRange = taken == 1 ? (next >= low && next <= high) : isContinuation(next);
-      if (i + taken >= n || !inRange) {
-        valid = false;
-        break;
-      }
-      cp = (cp << 6) | (next & 0x3F);
-      ++taken;
-    }
-    if (valid) {
-      w = putCodePoint(w, cp);
-    } else {
-      *w++ = kReplacement;
-    }
-    i += taken;
+    const Utf8Sequence sequence = readUtf8Sequence(text.data() + i, n - i);
+    units += sequence.units;
+    i += sequence.bytes;
   }
-  out.resize(static_cast<size_t>(w - out.data()));
+  return units;
+}
+
+std::u16string utf8ToUtf16(std::string_view text) {
+  // No sequence gives more units than it has bytes.
+  std::u16string out(text.size(), u'\0');
+  out.resize(utf8ToUtf16Prefix(text, text.size(), out.data()));
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "json/json_document.h"
+#include "json/json_text.h"
 #include "platform/codec.h"
 #include "reference/reference_utf8.h"
 
@@ -181,6 +182,111 @@ TEST(WriterFastPathTest, ByteTextsMatchTheConvertedUtf16Text) {
   ASSERT_TRUE(document.parseUtf8("{\"a\":{\"b\":[1]}}"));
   EXPECT_EQ(document.toJson("a.b"), "[1]");
   EXPECT_EQ(document.toJsonUtf8("a.c"), "");
+}
+
+// JSON-like byte texts: punctuation, quotes, escapes (some cut, some whose
+// \u covers half of a surrogate pair), numbers, blanks, multi-byte
+// characters, bad and cut sequences and zeros, so that the direct UTF-8 parse
+// meets every state of the parser with every kind of character.
+std::vector<std::string> randomJsonLikeTexts() {
+  std::mt19937 random(20261229);
+  const std::string pieces[] = {"{",
+                                "}",
+                                "[",
+                                "]",
+                                ",",
+                                ":",
+                                "\"",
+                                "'",
+                                "\\",
+                                "\\u",
+                                "\\n",
+                                "\\u00e9",
+                                "\\uD83D",
+                                "\\\"",
+                                " ",
+                                "\n",
+                                "\t",
+                                "1",
+                                "-",
+                                "+",
+                                ".",
+                                "e",
+                                "0",
+                                "12.50",
+                                "true",
+                                "null",
+                                "false",
+                                "a",
+                                "key",
+                                "\xC3\xA9",
+                                "\xE4\xB8\xAD",
+                                "\xF0\x9F\x98\x80",
+                                "\x80",
+                                "\xFF",
+                                "\xE4\xB8",
+                                "\xF0\x9F",
+                                "\xC0\xAF",
+                                "\xED\xA0\x80",
+                                "\xF4\x90\x80\x80",
+                                std::string(1, '\0'),
+                                "\r"};
+  std::vector<std::string> texts;
+  for (int t = 0; t < 4000; ++t) {
+    std::string text = t % 4 == 0 ? "" : (t % 4 == 1 ? "[" : "{");
+    const int count = static_cast<int>(random() % 48);
+    for (int i = 0; i < count; ++i) {
+      text += pieces[random() % std::size(pieces)];
+    }
+    texts.push_back(std::move(text));
+  }
+  // An escape whose \u ends on the first half of a pair, in every place.
+  for (const char* text : {"{\"k\"\\uabc\xF0\x9F\x98\x80:1}", "{\"k\\uabc\xF0\x9F\x98\x80\":1}",
+                           "[\\uabc\xF0\x9F\x98\x80]", "{\"k\":\\uabc\xF0\x9F\x98\x80}",
+                           "[\"\\uabc\xF0\x9F\x98\x80\"]", "{\"a\":1 \xE4\xB8\xAD 2}",
+                           "[1 \xF0\x9F\x98\x80]", "{'\xC3\xA9' x:1}", "[\"\xE4\xB8\"]"}) {
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+// What parseUtf8 did before it parsed the bytes directly: convert the whole
+// text, then parse the UTF-16 copy.
+template <typename Document>
+void expectSameAsConvertedParse(const std::string& text, uint32_t options) {
+  Document direct;
+  JsonParseResult directResult = JsonParseResult::kOk;
+  int32_t directPosition = -1;
+  direct.parseUtf8(text, options, &directResult, &directPosition);
+  Document converted;
+  JsonParseResult convertedResult = JsonParseResult::kOk;
+  int32_t convertedPosition = -1;
+  converted.parseW(platform::codePageToUtf16(untilZero(text), CodePage::kUtf8), options,
+                   &convertedResult, &convertedPosition);
+  ASSERT_EQ(directResult, convertedResult) << text;
+  ASSERT_EQ(directPosition, convertedPosition) << text;
+  ASSERT_EQ(direct.toJsonW(u"", false, true), converted.toJsonW(u"", false, true)) << text;
+  ASSERT_EQ(direct.toJsonW(u"", true, false), converted.toJsonW(u"", true, false)) << text;
+}
+
+TEST(JsonUtf8ParseTest, DirectParseMatchesTheConvertedText) {
+  // The large sample documents once, the short texts with every option.
+  for (const std::string& text : sampleTexts()) {
+    ASSERT_NO_FATAL_FAILURE(expectSameAsConvertedParse<JsonDocument>(text, kJsonDecodeUnicode));
+    ASSERT_NO_FATAL_FAILURE(expectSameAsConvertedParse<HostJsonDocument>(text, 0));
+  }
+  std::vector<std::string> texts = fuzzSeedTexts();
+  for (auto* more : {randomByteTexts, randomJsonLikeTexts}) {
+    for (std::string& text : more()) {
+      texts.push_back(std::move(text));
+    }
+  }
+  for (const std::string& text : texts) {
+    for (uint32_t options = 0; options < 4; ++options) {
+      ASSERT_NO_FATAL_FAILURE(expectSameAsConvertedParse<JsonDocument>(text, options));
+      ASSERT_NO_FATAL_FAILURE(expectSameAsConvertedParse<HostJsonDocument>(text, options));
+    }
+  }
 }
 
 // Parsed scalar members keep their text and key in the node's own block;
