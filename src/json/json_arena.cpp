@@ -137,6 +137,21 @@ void releaseRegion(char* region) noexcept {
 
 thread_local JsonArena* tCurrent = nullptr;
 
+// A shared key: the record, then its zero-terminated text.
+struct SharedKey {
+  SharedKey* next;  // in its bucket's chain
+  uint32_t hash;
+  uint32_t units;
+  size_t references;
+};
+// Keys up to this long are shared; the record stays within the size classes.
+constexpr size_t kMaxSharedUnits = (kMaxSmall - sizeof(SharedKey)) / sizeof(char16_t) - 1;
+constexpr uint32_t kFirstKeyBuckets = 16;
+
+char16_t* textOf(SharedKey* key) noexcept {
+  return reinterpret_cast<char16_t*>(key + 1);
+}
+
 }  // namespace
 
 struct JsonArena {
@@ -144,9 +159,12 @@ struct JsonArena {
   char* freeChunk;
   char* regionEnd;
   size_t nextRegion;
-  size_t live;   // blocks handed out and not yet freed
-  bool closing;  // the document is being or has been freed
-  bool held;     // the document still holds the arena
+  size_t live;             // blocks handed out and not yet freed
+  bool closing;            // the document is being or has been freed
+  bool held;               // the document still holds the arena
+  SharedKey** keyBuckets;  // a power of two of them; null until the first key
+  uint32_t keyBucketCount;
+  uint32_t keyCount;
   char* cursor[kClassCount + 1];
   char* limit[kClassCount + 1];
   void* freeLists[kClassCount + 1];
@@ -161,6 +179,7 @@ void destroyArena(JsonArena* arena) noexcept {
     releaseRegion(region);
     region = next;
   }
+  platform::heapFree(arena->keyBuckets);
   platform::heapFree(arena);
 }
 
@@ -247,11 +266,10 @@ JsonArena* arenaOf(const void* block) noexcept {
   return headOf(block)->arena;
 }
 
-void* jsonAllocate(size_t size) noexcept {
-  JsonArena* arena = tCurrent;
-  if (arena == nullptr || arena->closing || size > kMaxSmall) {
-    return platform::heapAllocate(size);
-  }
+namespace {
+
+// A zero-filled block of at most kMaxSmall bytes from `arena`, or null.
+void* allocateFrom(JsonArena* arena, size_t size) noexcept {
   const size_t sizeClass = size == 0 ? 1 : (size + kGranule - 1) / kGranule;
   const size_t payload = sizeClass * kGranule;
   void* block = arena->freeLists[sizeClass];
@@ -263,7 +281,7 @@ void* jsonAllocate(size_t size) noexcept {
   } else {
     if (static_cast<size_t>(arena->limit[sizeClass] - arena->cursor[sizeClass]) < payload &&
         !addChunk(arena, sizeClass)) {
-      return platform::heapAllocate(size);
+      return nullptr;
     }
     block = arena->cursor[sizeClass];
     arena->cursor[sizeClass] += payload;
@@ -271,6 +289,90 @@ void* jsonAllocate(size_t size) noexcept {
   }
   ++arena->live;
   return block;
+}
+
+bool growKeyBuckets(JsonArena* arena) noexcept {
+  const uint32_t count = arena->keyBucketCount == 0 ? kFirstKeyBuckets : arena->keyBucketCount * 2;
+  auto* buckets = static_cast<SharedKey**>(platform::heapAllocate(count * sizeof(SharedKey*)));
+  if (buckets == nullptr) {
+    return false;
+  }
+  for (uint32_t b = 0; b < arena->keyBucketCount; ++b) {
+    SharedKey* key = arena->keyBuckets[b];
+    while (key != nullptr) {
+      SharedKey* next = key->next;
+      SharedKey*& head = buckets[key->hash & (count - 1)];
+      key->next = head;
+      head = key;
+      key = next;
+    }
+  }
+  platform::heapFree(arena->keyBuckets);
+  arena->keyBuckets = buckets;
+  arena->keyBucketCount = count;
+  return true;
+}
+
+}  // namespace
+
+void* jsonAllocate(size_t size) noexcept {
+  JsonArena* arena = tCurrent;
+  if (arena == nullptr || arena->closing || size > kMaxSmall) {
+    return platform::heapAllocate(size);
+  }
+  void* block = allocateFrom(arena, size);
+  return block != nullptr ? block : platform::heapAllocate(size);
+}
+
+char16_t* shareKey(std::u16string_view key, uint32_t hash) noexcept {
+  JsonArena* arena = tCurrent;
+  if (arena == nullptr || arena->closing || key.size() > kMaxSharedUnits) {
+    return nullptr;
+  }
+  if (arena->keyCount >= arena->keyBucketCount && !growKeyBuckets(arena)) {
+    return nullptr;
+  }
+  SharedKey*& head = arena->keyBuckets[hash & (arena->keyBucketCount - 1)];
+  for (SharedKey* shared = head; shared != nullptr; shared = shared->next) {
+    if (shared->hash == hash && shared->units == key.size() &&
+        std::memcmp(textOf(shared), key.data(), key.size() * sizeof(char16_t)) == 0) {
+      ++shared->references;
+      return textOf(shared);
+    }
+  }
+  auto* shared = static_cast<SharedKey*>(
+      allocateFrom(arena, sizeof(SharedKey) + (key.size() + 1) * sizeof(char16_t)));
+  if (shared == nullptr) {
+    return nullptr;
+  }
+  shared->hash = hash;
+  shared->units = static_cast<uint32_t>(key.size());
+  shared->references = 1;
+  if (!key.empty()) {
+    std::memcpy(textOf(shared), key.data(), key.size() * sizeof(char16_t));
+  }
+  shared->next = head;
+  head = shared;
+  ++arena->keyCount;
+  return textOf(shared);
+}
+
+void releaseSharedKey(char16_t* text) noexcept {
+  if (text == nullptr) {
+    return;
+  }
+  SharedKey* shared = reinterpret_cast<SharedKey*>(text) - 1;
+  if (--shared->references != 0) {
+    return;
+  }
+  JsonArena* arena = headOf(shared)->arena;
+  SharedKey** link = &arena->keyBuckets[shared->hash & (arena->keyBucketCount - 1)];
+  while (*link != shared) {
+    link = &(*link)->next;
+  }
+  *link = shared->next;
+  --arena->keyCount;
+  jsonFree(shared);
 }
 
 void jsonFree(void* block) noexcept {

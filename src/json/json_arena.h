@@ -30,6 +30,8 @@
 #define VANTOR_JSON_JSON_ARENA_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 namespace vantor::json {
 
@@ -56,6 +58,21 @@ void* jsonAllocate(size_t size) noexcept;
 // Releases a block from jsonAllocate or platform::heapAllocate. Null is
 // ignored.
 void jsonFree(void* block) noexcept;
+
+// Member keys shared within an arena. Most documents repeat a few key names
+// over and over; members made while an arena is current take one shared,
+// immutable copy of each name instead of a text each. A shared key counts one
+// reference per member that carries it and keeps its arena alive, so a member
+// moved to another tree keeps a valid key; the text goes with its last
+// reference.
+//
+// Returns the current arena's shared text equal to `key` (`hash` is
+// jsonKeyHash(key)) with one more reference, or null without a current arena,
+// for a long key or when memory runs out: the caller then keeps a text of its
+// own.
+char16_t* shareKey(std::u16string_view key, uint32_t hash) noexcept;
+// Drops one reference to a text from shareKey.
+void releaseSharedKey(char16_t* text) noexcept;
 
 // Makes `arena` this thread's current arena for its lifetime.
 class ArenaScope {

@@ -67,33 +67,37 @@ int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key, Jso
   ChainPosition found = findInChain(table, hash, key);
   if (found.member != nullptr) {
     JsonNode* old = found.member;
-    // The node takes the stored key over, unless either keeps its key in its
-    // own block: the node then keeps its own (an equal text) or gets a copy.
-    char16_t* keyText = old->key;
-    if ((node->inlineParts & kInlineKey) != 0) {
-      keyText = node->key;
-    } else if ((old->inlineParts & kInlineKey) != 0) {
+    // The node takes the stored key over (a shared one with its reference),
+    // unless the node carries a key of its own (an equal text) or the old
+    // member keeps its key in its own block: the node then gets a copy.
+    // (Both may hold the same shared text, each with its own reference.)
+    const bool nodeHasKey = (node->inlineParts & (kInlineKey | kSharedKey)) != 0;
+    const bool copied = !nodeHasKey && (old->inlineParts & kInlineKey) != 0;
+    char16_t* keyText = nodeHasKey ? node->key : old->key;
+    if (copied) {
       keyText = copyJsonText(jsonTextView(old->key));
       if (keyText == nullptr) {
         return kKeyInsertFailed;
       }
     }
     if (!listReplaceItem(table->order, old, node)) {
-      if (keyText != old->key && keyText != node->key) {
+      if (copied) {
         freeJsonText(keyText);
       }
       return kKeyInsertFailed;
     }
     *found.link = node;
     node->nextInBucket = old->nextInBucket;
-    if (keyText != old->key) {
+    if (nodeHasKey || copied) {
       releaseMemberKey(old);
+    } else if ((old->inlineParts & kSharedKey) != 0) {
+      node->inlineParts |= kSharedKey;
     }
     node->key = keyText;
     node->keyHash = old->keyHash;
     old->nextInBucket = nullptr;
     old->key = nullptr;
-    old->inlineParts &= ~kInlineKey;
+    old->inlineParts &= ~(kInlineKey | kSharedKey);
     old->keyHash = 0;
     if (replaced != nullptr) {
       *replaced = old;
@@ -106,18 +110,27 @@ int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key, Jso
   if (table->memberCount >= table->threshold && !keyTableRehash(table)) {
     return kKeyInsertFailed;
   }
-  const bool ownKey = (node->inlineParts & kInlineKey) != 0;
-  char16_t* keyCopy = ownKey ? node->key : copyJsonText(key);
+  const bool ownKey = (node->inlineParts & (kInlineKey | kSharedKey)) != 0;
+  char16_t* keyCopy = ownKey ? node->key : shareKey(key, hash);
+  const bool shared = !ownKey && keyCopy != nullptr;
+  if (!ownKey && !shared) {
+    keyCopy = copyJsonText(key);
+  }
   if (keyCopy == nullptr) {
     return kKeyInsertFailed;
   }
   const int32_t placed =
       position < 0 ? listAppend(table->order, node) : listInsertAt(table->order, position, node);
   if (placed < 0) {
-    if (!ownKey) {
+    if (shared) {
+      releaseSharedKey(keyCopy);
+    } else if (!ownKey) {
       freeJsonText(keyCopy);
     }
     return kKeyInsertFailed;
+  }
+  if (shared) {
+    node->inlineParts |= kSharedKey;
   }
   node->key = keyCopy;
   node->keyHash = hash;
@@ -133,6 +146,9 @@ int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key, Jso
 void releaseMemberKey(JsonNode* member) noexcept {
   if ((member->inlineParts & kInlineKey) != 0) {
     member->inlineParts &= ~kInlineKey;
+  } else if ((member->inlineParts & kSharedKey) != 0) {
+    member->inlineParts &= ~kSharedKey;
+    releaseSharedKey(member->key);
   } else {
     freeJsonText(member->key);
   }
@@ -143,15 +159,20 @@ void detachInlineKey(JsonNode* member) noexcept {
   if ((member->inlineParts & kInlineKey) != 0) {
     member->inlineParts &= ~kInlineKey;
     member->key = copyJsonText(jsonTextView(member->key));
+  } else if ((member->inlineParts & kSharedKey) != 0) {
+    char16_t* shared = member->key;
+    member->inlineParts &= ~kSharedKey;
+    member->key = copyJsonText(jsonTextView(shared));
+    releaseSharedKey(shared);
   }
 }
 
 uint32_t jsonKeyHash(std::u16string_view key) noexcept {
+  // (h * 31 + high) * 31 + low, with one multiplication in the chain.
   uint32_t hash = 0;
   for (size_t i = key.size(); i-- > 0;) {
     const auto unit = static_cast<uint16_t>(key[i]);
-    hash = hash * 31u + (unit >> 8);
-    hash = hash * 31u + (unit & 0xFFu);
+    hash = hash * 961u + (unit >> 8) * 31u + (unit & 0xFFu);
   }
   return hash;
 }

@@ -189,14 +189,18 @@ JsonNode* copyWithoutChildren(const JsonNode* node) noexcept {
 
 JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
                               const std::u16string_view* key) noexcept {
-  const size_t keyUnits = key == nullptr ? 0 : key->size() + 1;
+  // A key shared in the current arena takes no room in the block.
+  char16_t* sharedKey = key == nullptr ? nullptr : shareKey(*key, jsonKeyHash(*key));
+  const size_t keyUnits = key == nullptr || sharedKey != nullptr ? 0 : key->size() + 1;
   if (text.size() >= (SIZE_MAX - sizeof(JsonNode)) / sizeof(char16_t) / 2 - 1 ||
       keyUnits >= (SIZE_MAX - sizeof(JsonNode)) / sizeof(char16_t) / 2) {
+    releaseSharedKey(sharedKey);
     return nullptr;
   }
   const size_t bytes = sizeof(JsonNode) + (text.size() + 1 + keyUnits) * sizeof(char16_t);
   void* block = jsonAllocate(bytes);
   if (block == nullptr) {
+    releaseSharedKey(sharedKey);
     return nullptr;
   }
   auto* node = new (block) JsonNode{};
@@ -211,7 +215,10 @@ JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
     node->numberText = copy;
   }
   node->inlineParts = kInlineText;
-  if (key != nullptr) {
+  if (sharedKey != nullptr) {
+    node->key = sharedKey;
+    node->inlineParts |= kSharedKey;
+  } else if (key != nullptr) {
     char16_t* keyCopy = copy + text.size() + 1;
     if (!key->empty()) {
       std::memcpy(keyCopy, key->data(), key->size() * sizeof(char16_t));
@@ -420,6 +427,13 @@ void freeNode(JsonNode* node) noexcept {
     return;
   }
   clearNode(node);
+  // A node made with a shared key for a member it never became still holds
+  // its reference; a placed member's key went with its table entry.
+  if ((node->inlineParts & kSharedKey) != 0) {
+    node->inlineParts &= ~kSharedKey;
+    releaseSharedKey(node->key);
+    node->key = nullptr;
+  }
   jsonFree(node);
 }
 

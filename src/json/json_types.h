@@ -62,6 +62,9 @@ union JsonValue {
 
 inline constexpr uint8_t kInlineText = 1;
 inline constexpr uint8_t kInlineKey = 2;
+// The member key is a shared text of its document's arena (json_arena.h):
+// the member holds one reference to it.
+inline constexpr uint8_t kSharedKey = 4;
 
 // The small fields share the first word with the key's hash, so that a node
 // is five pointers and one word.
@@ -70,7 +73,8 @@ struct JsonNode {
   JsonType type;
   // kInlineText, kInlineKey: which of the string or number text and the
   // member key lie in the node's own block (the parser makes scalar members
-  // so, one block each); they are released with the node.
+  // so, one block each); they are released with the node. kSharedKey: the
+  // key is shared (see above).
   uint8_t inlineParts;
   uint8_t rootFlag;        // host documents' roots only: 1
   JsonValue value;         // by `type`; 8-aligned on both builds

@@ -117,6 +117,37 @@ TEST(JsonArenaTest, FreedRecordsAreUsedAgain) {
   freeDocumentTree(root);
 }
 
+TEST(JsonArenaTest, ParsedMembersShareTheirKeyNames) {
+  JsonNode* root = parsedDocument(u"[{\"name\":1,\"o\":{\"name\":[]}},{\"name\":\"x\"}]");
+  JsonNode* first = findMember(childAt(root, 0), u"name");
+  JsonNode* nested = findMember(findMember(childAt(root, 0), u"o"), u"name");
+  JsonNode* last = findMember(childAt(root, 1), u"name");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(nested, nullptr);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(first->key, nested->key);
+  EXPECT_EQ(first->key, last->key);
+  // Removing one member leaves the others' key intact.
+  ASSERT_TRUE(removeMemberNode(childAt(root, 0), u"name"));
+  EXPECT_EQ(textOf(root), "[{\"o\":{\"name\":[]}},{\"name\":\"x\"}]");
+  freeDocumentTree(root);
+}
+
+TEST(JsonArenaTest, ReplacedMembersGiveTheirSharedKeyBack) {
+  // A repeated key replaces the earlier member, both carrying the same shared
+  // text; every reference must be dropped for the arena to go (the leak check
+  // of the sanitizer builds sees one that is not).
+  JsonNode* root = createDocumentRoot(false);
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_EQ(
+        parseJsonText(root, u"{\"k\":1,\"k\":{\"k\":2,\"k\":[3]},\"k\":4}", 0, nullptr, false),
+        JsonParseResult::kOk);
+    ASSERT_TRUE(addMemberNode(root, u"k", newIntegerNode(5)));
+  }
+  EXPECT_EQ(textOf(root), "{\"k\":5}");
+  freeDocumentTree(root);
+}
+
 TEST(JsonArenaTest, MemoryOfAFreedDocumentReadsAsHeapAgain) {
   // Enough records of several sizes for many chunks and regions, and list
   // blocks too large for the arena.
