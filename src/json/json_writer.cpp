@@ -97,19 +97,24 @@ namespace {
 // at its entry points.
 struct WriteFailed {};
 
-// What the writer does with each ASCII unit of a text, in each of its modes.
+// What the writer does with each unit of a text, in each of its modes: the
+// ASCII units by value, every other unit as entry 0x80.
 enum UnitClass : unsigned char {
   kPlain = 0,
   kEscaped = 1,
-  kEnd = 2,  // the text's terminating zero
+  kEnd = 2,    // the text's terminating zero
+  kOther = 3,  // from U+0080 on, for the byte encodings
 };
 
 enum TextMode { kStringMode = 0, kKeyMode = 1, kRawMode = 2 };
 
+using ClassTable = std::array<std::array<unsigned char, 129>, 3>;
+
 // Strings escape backslash, quote and control units; keys the slash as well;
-// raw texts (no escaping, number texts) only stop at their zero.
-constexpr auto kUnitClasses = [] {
-  std::array<std::array<unsigned char, 128>, 3> table{};
+// raw texts (no escaping, number texts) only stop at their zero. UTF-16
+// output copies units from U+0080 on as plain ones.
+constexpr ClassTable makeClassTable(unsigned char other) {
+  ClassTable table{};
   for (int mode = 0; mode < 3; ++mode) {
     if (mode != kRawMode) {
       for (int c = 1; c < 0x20; ++c) {
@@ -119,10 +124,14 @@ constexpr auto kUnitClasses = [] {
       table[mode]['"'] = kEscaped;
     }
     table[mode][0] = kEnd;
+    table[mode][0x80] = other;
   }
   table[kKeyMode]['/'] = kEscaped;
   return table;
-}();
+}
+
+constexpr ClassTable kByteClasses = makeClassTable(kOther);
+constexpr ClassTable kUnitClasses = makeClassTable(kPlain);
 
 // The escape of every ASCII unit a class table marks, padded to eight units
 // so that it is copied whole.
@@ -185,7 +194,7 @@ constexpr auto kEscapes = [] {
 
 // Enough room for whatever the writer puts between two checks: one escape,
 // one encoded character, a few structural units.
-constexpr size_t kSlack = 16;
+constexpr size_t kSlack = 32;
 
 // How many children ahead the walk asks for a record.
 constexpr int32_t kPrefetchAhead = 6;
@@ -292,74 +301,91 @@ class TreeWriter {
       : output_(output), pretty_(pretty), escape_(escape) {}
 
   void write(const JsonNode* root) {
-    w_ = output_.start();
-    if (output_.end() - w_ < static_cast<ptrdiff_t>(kSlack * 2)) {
-      grow(kSlack);
-    } else {
-      limit_ = output_.end() - kSlack;
-    }
-    writeTree(root);
-    output_.finish(w_);
+    Unit* w = ensure(output_.start(), kSlack);
+    w = writeTree(w, root);
+    output_.finish(w);
   }
 
  private:
-  // Makes room for `units` more plus the slack; every writer below calls it
-  // or checks against limit_ before it writes.
-  void ensure(size_t units) {
-    if (static_cast<size_t>(output_.end() - w_) < units + kSlack) {
-      grow(units);
+  // The write position is passed along and returned, never kept in a
+  // member: byte stores may alias members, which the compiler would then
+  // read again after every unit.
+
+  // Room for `units` more plus the slack after `w`; returns where `w` now is.
+  Unit* ensure(Unit* w, size_t units) {
+    if (static_cast<size_t>(end_ - w) < units + kSlack) {
+      w = output_.grow(w, units + kSlack);
+      end_ = output_.end();
     }
+    return w;
   }
 
-  void grow(size_t units) {
-    w_ = output_.grow(w_, units + kSlack);
-    limit_ = output_.end() - kSlack;
-  }
-
-  void putAscii(const char* text, size_t length) {
+  static Unit* putAscii(Unit* w, const char* text, size_t length) {
     for (size_t i = 0; i < length; ++i) {
-      w_[i] = static_cast<Unit>(text[i]);
+      w[i] = static_cast<Unit>(text[i]);
     }
-    w_ += length;
+    return w + length;
   }
 
-  void putTabs(size_t count) {
+  Unit* putTabs(Unit* w, size_t count) {
     while (count > 0) {
       const size_t run = count < kTabRun ? count : kTabRun;
-      ensure(run);
-      putAscii(kTabs, run);
+      w = putAscii(ensure(w, run), kTabs, run);
       count -= run;
     }
+    return w;
+  }
+
+  static unsigned char classOf(const unsigned char* classes, char16_t unit) {
+    return classes[unit < 0x80 ? unit : 0x80];
   }
 
   // The text up to its zero (null reads as ""), escaped by the mode's table.
-  void putText(const char16_t* p, TextMode mode) {
+  // Plain units go four to a room check; each is read only once the one
+  // before it proved not to be the zero.
+  Unit* putText(Unit* w, const char16_t* p, TextMode mode) {
     if (p == nullptr) {
-      return;
+      return w;
     }
-    const unsigned char* classes = kUnitClasses[mode].data();
-    // Locals: byte stores may alias the members, which would be read again
-    // after every unit.
-    Unit* w = w_;
-    Unit* limit = limit_;
+    constexpr bool kWide = std::is_same_v<Unit, char16_t>;
+    const unsigned char* classes = (kWide ? kUnitClasses : kByteClasses)[mode].data();
     for (;;) {
-      if (w >= limit) {
-        w_ = w;
-        grow(kSlack);
-        w = w_;
-        limit = limit_;
-      }
-      const char16_t unit = *p;
-      if (unit < 0x80) {
-        const unsigned char cls = classes[unit];
+      w = ensure(w, 4);
+      char16_t unit = p[0];
+      unsigned char cls = classOf(classes, unit);
+      if (cls == kPlain) {
+        w[0] = static_cast<Unit>(unit);
+        unit = p[1];
+        cls = classOf(classes, unit);
         if (cls == kPlain) {
-          *w++ = static_cast<Unit>(unit);
-          ++p;
-          continue;
+          w[1] = static_cast<Unit>(unit);
+          unit = p[2];
+          cls = classOf(classes, unit);
+          if (cls == kPlain) {
+            w[2] = static_cast<Unit>(unit);
+            unit = p[3];
+            cls = classOf(classes, unit);
+            if (cls == kPlain) {
+              w[3] = static_cast<Unit>(unit);
+              w += 4;
+              p += 4;
+              continue;
+            }
+            w += 3;
+            p += 3;
+          } else {
+            w += 2;
+            p += 2;
+          }
+        } else {
+          w += 1;
+          p += 1;
         }
-        if (cls == kEnd) {
-          break;
-        }
+      }
+      if (cls == kEnd) {
+        return w;
+      }
+      if (cls == kEscaped) {
         const Escape& e = kEscapes[unit];
         for (size_t i = 0; i < 8; ++i) {
           w[i] = static_cast<Unit>(e.text[i]);
@@ -374,42 +400,38 @@ class TreeWriter {
           ++runEnd;
         }
         const auto length = static_cast<size_t>(runEnd - p);
-        w_ = w;
-        ensure(length * 2);
-        w = platform::putUtf16AsGbk(w_, std::u16string_view(p, length));
-        limit = limit_;
+        w = ensure(w, length * 2);
+        w = platform::putUtf16AsGbk(w, std::u16string_view(p, length));
         p = runEnd;
-      } else {
+      } else if constexpr (!kWide) {
         w = Encoding::putOther(w, p);
       }
     }
-    w_ = w;
   }
 
-  void putQuoted(const char16_t* text, TextMode mode) {
-    *w_++ = '"';
-    putText(text, escape_ ? mode : kRawMode);
-    ensure(2);
-    *w_++ = '"';
+  Unit* putQuoted(Unit* w, const char16_t* text, TextMode mode) {
+    *w++ = '"';
+    w = ensure(putText(w, text, escape_ ? mode : kRawMode), 2);
+    *w++ = '"';
+    return w;
   }
 
-  void putNumber(const JsonNode* node) {
+  Unit* putNumber(Unit* w, const JsonNode* node) {
     const char16_t* text = node->numberText;
     if (node->type == JsonType::kDouble && !std::isfinite(node->value.number) && !hasDigit(text)) {
-      putAscii("null", 4);
-    } else if (text != nullptr) {
-      putText(text, kRawMode);
-    } else {
-      std::string ascii;
-      try {
-        ascii = node->type == JsonType::kDouble ? platform::formatDoubleG13(node->value.number)
-                                                : platform::formatInteger(node->value.integer);
-      } catch (...) {
-        ascii = "null";
-      }
-      ensure(ascii.size());
-      putAscii(ascii.data(), ascii.size());
+      return putAscii(w, "null", 4);
     }
+    if (text != nullptr) {
+      return putText(w, text, kRawMode);
+    }
+    std::string ascii;
+    try {
+      ascii = node->type == JsonType::kDouble ? platform::formatDoubleG13(node->value.number)
+                                              : platform::formatInteger(node->value.integer);
+    } catch (...) {
+      ascii = "null";
+    }
+    return putAscii(ensure(w, ascii.size()), ascii.data(), ascii.size());
   }
 
   static bool hasDigit(const char16_t* text) {
@@ -422,29 +444,20 @@ class TreeWriter {
   }
 
   // A scalar whole; the caller has made room for kSlack units.
-  void putScalar(const JsonNode* node) {
+  Unit* putScalar(Unit* w, const JsonNode* node) {
     switch (node->type) {
       case JsonType::kNull:
-        putAscii("null", 4);
-        break;
+        return putAscii(w, "null", 4);
       case JsonType::kDouble:
       case JsonType::kInteger:
-        putNumber(node);
-        break;
+        return putNumber(w, node);
       case JsonType::kBool:
-        if (node->value.integer != 0) {
-          putAscii("true", 4);
-        } else {
-          putAscii("false", 5);
-        }
-        break;
+        return node->value.integer != 0 ? putAscii(w, "true", 4) : putAscii(w, "false", 5);
       case JsonType::kString:
-        putQuoted(node->value.text, kStringMode);
-        break;
+        return putQuoted(w, node->value.text, kStringMode);
       default:
         // A node of no known kind writes its number text, if any.
-        putText(node->numberText, kRawMode);
-        break;
+        return putText(w, node->numberText, kRawMode);
     }
   }
 
@@ -456,7 +469,7 @@ class TreeWriter {
   };
 
   // Opens a container: its bracket, and the frame that writes its children.
-  bool open(const JsonNode* node, HeapStack<Frame>& stack) {
+  Unit* open(Unit* w, const JsonNode* node, HeapStack<Frame>& stack) {
     const bool object = node->type == JsonType::kObject;
     Frame frame{nullptr, 0, 0, object};
     if (object) {
@@ -467,9 +480,9 @@ class TreeWriter {
                              ? nullptr
                              : reinterpret_cast<JsonNode* const*>(table->order->items);
       }
-      *w_++ = '{';
+      *w++ = '{';
       if (pretty_) {
-        putAscii("\r\n", 2);
+        w = putAscii(w, "\r\n", 2);
       }
     } else {
       const JsonList* list = node->value.list;
@@ -477,89 +490,102 @@ class TreeWriter {
         frame.count = list->count;
         frame.children = reinterpret_cast<JsonNode* const*>(list->items);
       }
-      *w_++ = '[';
+      *w++ = '[';
     }
-    return stack.push(frame);
+    if (!stack.push(frame)) {
+      throw WriteFailed{};
+    }
+    return w;
   }
 
   static bool isContainer(const JsonNode* node) {
     return node->type == JsonType::kArray || node->type == JsonType::kObject;
   }
 
-  void writeTree(const JsonNode* root) {
+  static void prefetchContainer(const JsonNode* node) {
+    if (node->type == JsonType::kObject) {
+      __builtin_prefetch(node->value.table);
+    } else if (node->type == JsonType::kArray) {
+      __builtin_prefetch(node->value.list);
+    }
+  }
+
+  Unit* writeTree(Unit* w, const JsonNode* root) {
     if (root == nullptr) {
-      return;
+      return w;
     }
     if (!isContainer(root)) {
-      putScalar(root);
-      return;
+      return putScalar(w, root);
     }
     HeapStack<Frame> stack;
-    if (!open(root, stack)) {
-      throw WriteFailed{};
-    }
+    w = open(w, root, stack);
     while (!stack.empty()) {
       // The depth of the frame's children: the frames open so far.
       const size_t depth = stack.size();
-      Frame& frame = stack.top();
-      const bool lineBreaks = frame.object && pretty_;
+      // The frame in locals while its children are written (see above).
+      Frame& top = stack.top();
+      JsonNode* const* const children = top.children;
+      const int32_t count = top.count;
+      const bool object = top.object;
+      int32_t next = top.next;
+      const bool lineBreaks = object && pretty_;
       bool opened = false;
-      while (frame.next < frame.count) {
-        const JsonNode* child = frame.children[frame.next];
-        // The tree is a walk from record to record; ask for the next one
-        // while this one is written.
-        if (frame.next + kPrefetchAhead < frame.count) {
-          const char* ahead =
-              reinterpret_cast<const char*>(frame.children[frame.next + kPrefetchAhead]);
+      while (next < count) {
+        const JsonNode* child = children[next];
+        // The tree is a walk from record to record; ask for the records a
+        // few children ahead, and half as far ahead (where the record is in)
+        // for a container's table or list, the next link of the walk.
+        if (next + kPrefetchAhead < count) {
+          const char* ahead = reinterpret_cast<const char*>(children[next + kPrefetchAhead]);
           __builtin_prefetch(ahead);
           __builtin_prefetch(ahead + 64);
         }
-        ensure(kSlack);
-        if (frame.next++ > 0) {
-          *w_++ = ',';
+        if (next + kPrefetchAhead / 2 < count) {
+          prefetchContainer(children[next + kPrefetchAhead / 2]);
+        }
+        w = ensure(w, kSlack);
+        if (next++ > 0) {
+          *w++ = ',';
           if (lineBreaks) {
-            putAscii("\r\n", 2);
+            w = putAscii(w, "\r\n", 2);
           }
         }
-        if (frame.object) {
+        if (object) {
           if (pretty_) {
-            putTabs(depth);
-            ensure(kSlack);
+            w = ensure(putTabs(w, depth), kSlack);
           }
-          putQuoted(child->key, kKeyMode);
-          *w_++ = ':';
+          w = putQuoted(w, child->key, kKeyMode);
+          *w++ = ':';
         }
         if (isContainer(child)) {
-          // `frame` lives in the stack, which the push may move.
-          if (!open(child, stack)) {
-            throw WriteFailed{};
-          }
+          // The push may move the stack, and `top` with it.
+          top.next = next;
+          w = open(w, child, stack);
           opened = true;
           break;
         }
-        putScalar(child);
+        w = putScalar(w, child);
       }
       if (opened) {
         continue;
       }
-      ensure(kSlack);
+      w = ensure(w, kSlack);
       if (lineBreaks) {
-        if (frame.count > 0) {
-          putAscii("\r\n", 2);
+        if (count > 0) {
+          w = putAscii(w, "\r\n", 2);
         }
-        putTabs(depth - 1);
-        ensure(kSlack);
+        w = ensure(putTabs(w, depth - 1), kSlack);
       }
-      *w_++ = frame.object ? '}' : ']';
+      *w++ = object ? '}' : ']';
       stack.pop();
     }
+    return w;
   }
 
   Output& output_;
   const bool pretty_;
   const bool escape_;
-  Unit* w_ = nullptr;
-  Unit* limit_ = nullptr;  // kSlack units before the buffer's end
+  Unit* end_ = output_.end();
 };
 
 }  // namespace
