@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -12,22 +13,27 @@
 #include "json/json_node.h"
 #include "json/json_text.h"
 #include "platform/codec.h"
-#include "platform/heap.h"
 #include "platform/number_text.h"
 
 namespace vantor::json {
 
+// The buffer is the builder's own and never handed on, so it comes from
+// malloc rather than the zero-filled process heap: nothing is cleared only to
+// be written over, and growing may extend the block in place.
 JsonTextBuilder::JsonTextBuilder(int32_t initialSize) noexcept {
   const size_t units = initialSize <= 0 ? 1024 : static_cast<size_t>(initialSize);
-  buffer_ = static_cast<char16_t*>(platform::heapAllocate((units + 1) * sizeof(char16_t)));
+  if (units < SIZE_MAX / sizeof(char16_t)) {
+    buffer_ = static_cast<char16_t*>(std::malloc((units + 1) * sizeof(char16_t)));
+  }
   if (buffer_ != nullptr) {
+    buffer_[0] = 0;
     capacity_ = units + 1;
     ok_ = true;
   }
 }
 
 JsonTextBuilder::~JsonTextBuilder() {
-  platform::heapFree(buffer_);
+  std::free(buffer_);
 }
 
 bool JsonTextBuilder::reserveMore(size_t units) noexcept {
@@ -43,13 +49,11 @@ bool JsonTextBuilder::reserveMore(size_t units) noexcept {
     return false;
   }
   const size_t grown = capacity_ * 2 + units + 1;
-  auto* buffer = static_cast<char16_t*>(platform::heapAllocate(grown * sizeof(char16_t)));
+  auto* buffer = static_cast<char16_t*>(std::realloc(buffer_, grown * sizeof(char16_t)));
   if (buffer == nullptr) {
     ok_ = false;
     return false;
   }
-  std::memcpy(buffer, buffer_, length_ * sizeof(char16_t));
-  platform::heapFree(buffer_);
   buffer_ = buffer;
   capacity_ = grown;
   return true;
@@ -59,11 +63,11 @@ bool JsonTextBuilder::append(std::u16string_view text) noexcept {
   if (!reserveMore(text.size())) {
     return false;
   }
-  if (text.empty()) {
-    return true;
+  if (!text.empty()) {
+    std::memcpy(buffer_ + length_, text.data(), text.size() * sizeof(char16_t));
+    length_ += text.size();
   }
-  std::memcpy(buffer_ + length_, text.data(), text.size() * sizeof(char16_t));
-  length_ += text.size();
+  buffer_[length_] = 0;
   return true;
 }
 
@@ -74,6 +78,7 @@ bool JsonTextBuilder::appendRepeated(char16_t unit, size_t count) noexcept {
   for (size_t i = 0; i < count; ++i) {
     buffer_[length_++] = unit;
   }
+  buffer_[length_] = 0;
   return true;
 }
 
