@@ -10,6 +10,9 @@
 // \u00XX, and in keys also the slash) unless escaping is switched off.
 //
 // The writer walks the tree with an explicit stack, so any depth is written.
+// It writes UTF-16 units, UTF-8 or GBK bytes straight into its buffer, a run
+// of plain ASCII unit by unit from a class table, with no UTF-16 text between
+// the tree and the bytes.
 // A write never gives part of a text: when the buffer cannot grow, the whole
 // write fails. Never throws. The tree must not change during a write.
 #ifndef VANTOR_JSON_JSON_WRITER_H_
@@ -44,6 +47,8 @@ class JsonTextBuilder {
   std::u16string_view text() const { return std::u16string_view(buffer_, length_); }
 
  private:
+  friend struct JsonTextBuilderAccess;  // the writer's direct unit output
+
   bool reserveMore(size_t units) noexcept;
 
   char16_t* buffer_ = nullptr;

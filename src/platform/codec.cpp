@@ -19,4 +19,8 @@ void appendUtf16AsCodePage(std::string& out, std::u16string_view text, CodePage 
   codePage == CodePage::kUtf8 ? appendUtf8(out, text) : appendGbk(out, text);
 }
 
+char* putUtf16AsGbk(char* out, std::u16string_view text) noexcept {
+  return putGbk(out, text);
+}
+
 }  // namespace vantor::platform

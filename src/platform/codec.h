@@ -37,6 +37,11 @@ std::string utf16ToCodePage(std::u16string_view text, CodePage codePage = CodePa
 void appendUtf16AsCodePage(std::string& out, std::u16string_view text,
                            CodePage codePage = CodePage::kGbk);
 
+// Writes the UTF-16 `text` in GBK at `out`, which has room for two bytes per
+// unit (no unit takes more), and returns the end of what was written: the same
+// bytes as utf16ToCodePage, for writers that manage their own buffer.
+char* putUtf16AsGbk(char* out, std::u16string_view text) noexcept;
+
 // Shorthands for the two conversions the plugin makes most.
 inline std::string gbkToUtf8(std::string_view gbk) {
   return utf16ToCodePage(codePageToUtf16(gbk), CodePage::kUtf8);

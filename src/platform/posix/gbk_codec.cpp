@@ -122,10 +122,15 @@ std::string utf16ToGbk(std::u16string_view text) {
 }
 
 void appendGbk(std::string& out, std::u16string_view text) {
-  const GbkTables& t = gbkTables();
   const size_t start = out.size();
   out.resize(start + text.size() * 2);
-  char* w = out.data() + start;
+  char* end = putGbk(out.data() + start, text);
+  out.resize(static_cast<size_t>(end - out.data()));
+}
+
+char* putGbk(char* out, std::u16string_view text) noexcept {
+  const GbkTables& t = gbkTables();
+  char* w = out;
   const size_t n = text.size();
   size_t i = 0;
   // A character outside the BMP has no GBK form; each of its two units becomes
@@ -147,7 +152,7 @@ void appendGbk(std::string& out, std::u16string_view text) {
       *w++ = static_cast<char>(bytes & 0xFF);
     }
   }
-  out.resize(static_cast<size_t>(w - out.data()));
+  return w;
 }
 
 }  // namespace vantor::platform

@@ -58,4 +58,24 @@ void appendGbk(std::string& out, std::u16string_view text) {
   WideCharToMultiByte(936, 0, wide, length, out.data() + start + prefix, bytes, nullptr, nullptr);
 }
 
+char* putGbk(char* out, std::u16string_view text) noexcept {
+  if (text.empty() || text.size() > INT_MAX / 2) {
+    return out;
+  }
+  const size_t prefix = narrowAsciiRun(text.data(), text.size(), out);
+  if (prefix == text.size()) {
+    return out + prefix;
+  }
+  const int length = static_cast<int>(text.size() - prefix);
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data() + prefix);
+  // No unit takes more than two bytes, so the room is known and one call
+  // converts the rest.
+  const int bytes =
+      WideCharToMultiByte(936, 0, wide, length, out + prefix, length * 2, nullptr, nullptr);
+  if (bytes <= 0) {
+    return out;
+  }
+  return out + prefix + bytes;
+}
+
 }  // namespace vantor::platform
