@@ -2,11 +2,7 @@
 // they replaced, on the sample documents, the fuzz seeds and random texts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,51 +10,20 @@
 #include "json/json_text.h"
 #include "platform/codec.h"
 #include "reference/reference_utf8.h"
+#include "sample_texts.h"
 
 namespace vantor::json {
 namespace {
 
 using platform::CodePage;
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The sample documents (canada, citm_catalog, twitter), where the checkout has them.
-std::vector<std::string> sampleTexts() {
-  std::vector<std::filesystem::path> folders;
-  if (const char* folder = std::getenv("VANTOR_DATA_DIR"); folder != nullptr && *folder != 0) {
-    folders.emplace_back(folder);
-  }
-  folders.emplace_back(VANTOR_JSON_SAMPLE_DATA);
-  folders.emplace_back(VANTOR_JSON_WORKTREE_SAMPLE_DATA);
-  std::vector<std::string> texts;
-  for (const auto& folder : folders) {
-    for (const char* name : {"canada", "citm_catalog", "twitter"}) {
-      std::string text = readFile(folder / "json" / (std::string(name) + ".json"));
-      if (!text.empty()) {
-        texts.push_back(std::move(text));
-      }
-    }
-    if (!texts.empty()) {
-      break;
-    }
-  }
-  return texts;
-}
+using samples::sampleTexts;
 
 // The fuzz seeds, without their leading option byte.
 std::vector<std::string> fuzzSeedTexts() {
   std::vector<std::string> texts;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(VANTOR_JSON_FUZZ_SEEDS, error)) {
-    const std::string bytes = readFile(entry.path());
-    if (!bytes.empty()) {
-      texts.push_back(bytes.substr(1));
-    }
+  for (const std::string& bytes : samples::fuzzSeedFiles()) {
+    texts.push_back(bytes.substr(1));
   }
   return texts;
 }

@@ -6,12 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,40 +17,14 @@
 #include "platform/codec.h"
 #include "platform/heap.h"
 #include "reference/reference_writer.h"
+#include "sample_texts.h"
 
 namespace vantor::json {
 namespace {
 
 using platform::CodePage;
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> sampleTexts() {
-  std::vector<std::filesystem::path> folders;
-  if (const char* folder = std::getenv("VANTOR_DATA_DIR"); folder != nullptr && *folder != 0) {
-    folders.emplace_back(folder);
-  }
-  folders.emplace_back(VANTOR_JSON_SAMPLE_DATA);
-  folders.emplace_back(VANTOR_JSON_WORKTREE_SAMPLE_DATA);
-  std::vector<std::string> texts;
-  for (const auto& folder : folders) {
-    for (const char* name : {"canada", "citm_catalog", "twitter"}) {
-      std::string text = readFile(folder / "json" / (std::string(name) + ".json"));
-      if (!text.empty()) {
-        texts.push_back(std::move(text));
-      }
-    }
-    if (!texts.empty()) {
-      break;
-    }
-  }
-  return texts;
-}
+using samples::sampleTexts;
 
 // Every write of `node` against the reference: UTF-16 through a builder that
 // starts small (so that it grows many times) and one that already holds text,
@@ -104,13 +74,8 @@ TEST(JsonWriterFastTest, SampleDocumentsMatchTheReference) {
 // Each seed as the fuzzer reads it: one unit per byte or UTF-16LE after the
 // option byte, and also as UTF-8.
 TEST(JsonWriterFastTest, FuzzSeedsMatchTheReference) {
-  std::error_code error;
   int seeds = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(VANTOR_JSON_FUZZ_SEEDS, error)) {
-    const std::string bytes = readFile(entry.path());
-    if (bytes.empty()) {
-      continue;
-    }
+  for (const std::string& bytes : samples::fuzzSeedFiles()) {
     ++seeds;
     const auto options = static_cast<uint32_t>(bytes[0]) & 3u;
     std::u16string units;
@@ -129,7 +94,7 @@ TEST(JsonWriterFastTest, FuzzSeedsMatchTheReference) {
       const bool parsed =
           utf8 ? document.parseUtf8(bytes.substr(1), options) : document.parseW(units, options);
       if (parsed) {
-        SCOPED_TRACE(entry.path().string());
+        SCOPED_TRACE("seed " + std::to_string(seeds));
         expectSameAsReference(document.getNode());
       }
     }

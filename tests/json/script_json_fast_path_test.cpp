@@ -8,11 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,41 +19,14 @@
 #include "json/script_json_value.h"
 #include "json/script_json_writer.h"
 #include "platform/codec.h"
+#include "sample_texts.h"
 
 namespace vantor::json {
 namespace {
 
 using platform::CodePage;
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The sample documents (UTF-8), where the checkout has them.
-std::vector<std::string> sampleTexts() {
-  std::vector<std::filesystem::path> folders;
-  if (const char* folder = std::getenv("VANTOR_DATA_DIR"); folder != nullptr && *folder != 0) {
-    folders.emplace_back(folder);
-  }
-  folders.emplace_back(VANTOR_JSON_SAMPLE_DATA);
-  folders.emplace_back(VANTOR_JSON_WORKTREE_SAMPLE_DATA);
-  std::vector<std::string> texts;
-  for (const auto& folder : folders) {
-    for (const char* name : {"canada", "citm_catalog", "twitter"}) {
-      std::string text = readFile(folder / "json" / (std::string(name) + ".json"));
-      if (!text.empty()) {
-        texts.push_back(std::move(text));
-      }
-    }
-    if (!texts.empty()) {
-      break;
-    }
-  }
-  return texts;
-}
+using samples::sampleTexts;
 
 // Relay requests as the relay server sends them (GBK), escapes included.
 constexpr const char* kRelayRequests[] = {
