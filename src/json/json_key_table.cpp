@@ -185,22 +185,25 @@ JsonKeyTable* keyTableCreate(int32_t bucketCount, float loadFactor,
   if (bucketCount == 0) {
     bucketCount = kDefaultBucketCount;
   }
-  // One block for the table and its first buckets; grown buckets are a
-  // block of their own.
-  if (static_cast<size_t>(bucketCount) > (SIZE_MAX - sizeof(JsonKeyTable)) / sizeof(JsonNode*)) {
+  if (orderCapacity <= 0) {
+    orderCapacity = kDefaultListCapacity;
+  }
+  // One block for the table, its first buckets and its member order with its
+  // first slots, read one after the other; grown buckets and slots are blocks
+  // of their own.
+  const size_t orderBytes = listBlockBytes(orderCapacity);
+  if (orderBytes == 0 || static_cast<size_t>(bucketCount) >
+                             (SIZE_MAX / 2 - sizeof(JsonKeyTable)) / sizeof(JsonNode*)) {
     return nullptr;
   }
-  auto* table = static_cast<JsonKeyTable*>(
-      jsonAllocate(sizeof(JsonKeyTable) + static_cast<size_t>(bucketCount) * sizeof(JsonNode*)));
+  const size_t tableBytes =
+      sizeof(JsonKeyTable) + static_cast<size_t>(bucketCount) * sizeof(JsonNode*);
+  auto* table = static_cast<JsonKeyTable*>(jsonAllocate(tableBytes + orderBytes));
   if (table == nullptr) {
     return nullptr;
   }
   table->buckets = inlineBucketsOf(table);
-  table->order = listCreate(orderCapacity <= 0 ? kDefaultListCapacity : orderCapacity);
-  if (table->order == nullptr) {
-    jsonFree(table);
-    return nullptr;
-  }
+  table->order = listPlaceIn(reinterpret_cast<char*>(table) + tableBytes, orderCapacity);
   table->bucketCount = bucketCount;
   table->loadFactor = loadFactor;
   table->threshold = thresholdFor(bucketCount, loadFactor);
@@ -216,7 +219,7 @@ void keyTableFree(JsonKeyTable* table) noexcept {
       releaseMemberKey(static_cast<JsonNode*>(table->order->items[i]));
     }
   }
-  listFree(table->order);
+  listReleasePlaced(table->order);
   releaseBuckets(table);
   jsonFree(table);
 }

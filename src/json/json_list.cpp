@@ -62,23 +62,36 @@ int32_t indexOf(const JsonList* list, const void* item) noexcept {
 
 }  // namespace
 
+size_t listBlockBytes(int32_t capacity) noexcept {
+  if (capacity < 0 ||
+      static_cast<size_t>(capacity) > (SIZE_MAX / 2 - sizeof(JsonList)) / sizeof(void*)) {
+    return 0;
+  }
+  return sizeof(JsonList) + static_cast<size_t>(capacity) * sizeof(void*);
+}
+
+JsonList* listPlaceIn(void* bytes, int32_t capacity) noexcept {
+  auto* list = static_cast<JsonList*>(bytes);
+  list->items = inlineItemsOf(list);
+  list->capacity = capacity;
+  return list;
+}
+
+void listReleasePlaced(JsonList* list) noexcept {
+  if (list != nullptr) {
+    releaseItems(list);
+  }
+}
+
 JsonList* listCreate(int32_t capacity) noexcept {
   if (capacity <= 0) {
     capacity = kDefaultListCapacity;
   }
   // One block for the list and its first items; a grown item array is a
   // block of its own.
-  if (static_cast<size_t>(capacity) > (SIZE_MAX - sizeof(JsonList)) / sizeof(void*)) {
-    return nullptr;
-  }
-  auto* list = static_cast<JsonList*>(
-      jsonAllocate(sizeof(JsonList) + static_cast<size_t>(capacity) * sizeof(void*)));
-  if (list == nullptr) {
-    return nullptr;
-  }
-  list->items = inlineItemsOf(list);
-  list->capacity = capacity;
-  return list;
+  const size_t bytes = listBlockBytes(capacity);
+  void* block = bytes == 0 ? nullptr : jsonAllocate(bytes);
+  return block == nullptr ? nullptr : listPlaceIn(block, capacity);
 }
 
 void listFree(JsonList* list) noexcept {

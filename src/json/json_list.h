@@ -7,6 +7,7 @@
 #ifndef VANTOR_JSON_JSON_LIST_H_
 #define VANTOR_JSON_JSON_LIST_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "json/json_types.h"
@@ -20,6 +21,15 @@ JsonList* listCreate(int32_t capacity = kDefaultListCapacity) noexcept;
 
 // Releases the list and its item array (not what the items point at).
 void listFree(JsonList* list) noexcept;
+
+// A list kept inside a larger record (an object's member order lies in its
+// table's block): the bytes it takes there with room for `capacity` items
+// (0 when too many), making an empty one in such zero-filled bytes, and
+// releasing the item array it grew into, which listFree does for a list of
+// its own.
+size_t listBlockBytes(int32_t capacity) noexcept;
+JsonList* listPlaceIn(void* bytes, int32_t capacity) noexcept;
+void listReleasePlaced(JsonList* list) noexcept;
 
 // Appends `item`; returns its index, -1 on failure.
 int32_t listAppend(JsonList* list, void* item) noexcept;
