@@ -896,35 +896,33 @@ class Parser {
   size_t errorExtra_ = 0;  // UTF-16 units past the character at errorAt_
 };
 
+// Both entry points: a text read up to its first zero, parsed into `target`
+// with the records coming from the arena of the target's document.
+template <typename Unit>
+JsonParseResult parseUnits(JsonNode* target, std::basic_string_view<Unit> text, uint32_t options,
+                           int32_t* errorPosition, bool crlfNewlines) noexcept {
+  text = untilZero(text);
+  if (target == nullptr || text.empty()) {
+    if (errorPosition != nullptr) {
+      *errorPosition = 0;
+    }
+    return JsonParseResult::kBadInput;
+  }
+  ArenaScope scope(arenaOf(target));
+  Parser<Unit> parser(target, text, options, crlfNewlines);
+  return parser.run(errorPosition);
+}
+
 }  // namespace
 
 JsonParseResult parseJsonText(JsonNode* target, std::u16string_view text, uint32_t options,
                               int32_t* errorPosition, bool crlfNewlines) noexcept {
-  text = untilZero(text);
-  if (target == nullptr || text.empty()) {
-    if (errorPosition != nullptr) {
-      *errorPosition = 0;
-    }
-    return JsonParseResult::kBadInput;
-  }
-  // The parsed records come from the arena of the target's document.
-  ArenaScope scope(arenaOf(target));
-  Parser<char16_t> parser(target, text, options, crlfNewlines);
-  return parser.run(errorPosition);
+  return parseUnits(target, text, options, errorPosition, crlfNewlines);
 }
 
 JsonParseResult parseJsonTextUtf8(JsonNode* target, std::string_view text, uint32_t options,
                                   int32_t* errorPosition, bool crlfNewlines) noexcept {
-  text = untilZero(text);
-  if (target == nullptr || text.empty()) {
-    if (errorPosition != nullptr) {
-      *errorPosition = 0;
-    }
-    return JsonParseResult::kBadInput;
-  }
-  ArenaScope scope(arenaOf(target));
-  Parser<char> parser(target, text, options, crlfNewlines);
-  return parser.run(errorPosition);
+  return parseUnits(target, text, options, errorPosition, crlfNewlines);
 }
 
 size_t unescapeJsonText(char16_t* text, size_t length, bool decodeUnicode,
