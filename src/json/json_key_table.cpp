@@ -63,7 +63,9 @@ int insertAt(JsonKeyTable* table, int32_t position, std::u16string_view key, Jso
   if (table == nullptr || node == nullptr || table->buckets == nullptr) {
     return kKeyInsertFailed;
   }
-  const uint32_t hash = jsonKeyHash(key);
+  // A node made with its key carries that key's hash already.
+  const uint32_t hash =
+      (node->inlineParts & (kInlineKey | kSharedKey)) != 0 ? node->keyHash : jsonKeyHash(key);
   ChainPosition found = findInChain(table, hash, key);
   if (found.member != nullptr) {
     JsonNode* old = found.member;

@@ -190,7 +190,8 @@ JsonNode* copyWithoutChildren(const JsonNode* node) noexcept {
 JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
                               const std::u16string_view* key) noexcept {
   // A key shared in the current arena takes no room in the block.
-  char16_t* sharedKey = key == nullptr ? nullptr : shareKey(*key, jsonKeyHash(*key));
+  const uint32_t keyHash = key == nullptr ? 0 : jsonKeyHash(*key);
+  char16_t* sharedKey = key == nullptr ? nullptr : shareKey(*key, keyHash);
   const size_t keyUnits = key == nullptr || sharedKey != nullptr ? 0 : key->size() + 1;
   if (text.size() >= (SIZE_MAX - sizeof(JsonNode)) / sizeof(char16_t) / 2 - 1 ||
       keyUnits >= (SIZE_MAX - sizeof(JsonNode)) / sizeof(char16_t) / 2) {
@@ -217,6 +218,7 @@ JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
   node->inlineParts = kInlineText;
   if (sharedKey != nullptr) {
     node->key = sharedKey;
+    node->keyHash = keyHash;
     node->inlineParts |= kSharedKey;
   } else if (key != nullptr) {
     char16_t* keyCopy = copy + text.size() + 1;
@@ -224,6 +226,7 @@ JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
       std::memcpy(keyCopy, key->data(), key->size() * sizeof(char16_t));
     }
     node->key = keyCopy;
+    node->keyHash = keyHash;
     node->inlineParts |= kInlineKey;
   }
   return node;
