@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "json/heap_stack.h"
 #include "json/json_arena.h"
@@ -14,8 +15,8 @@
 namespace vantor::json {
 namespace {
 
-constexpr std::u16string_view kTrueText = u"true";
-constexpr std::u16string_view kFalseText = u"false";
+constexpr std::string_view kTrueText = "true";
+constexpr std::string_view kFalseText = "false";
 
 JsonNode* allocateNode(JsonType type) noexcept {
   void* block = jsonAllocate(sizeof(JsonNode));
@@ -27,27 +28,17 @@ JsonNode* allocateNode(JsonType type) noexcept {
   return node;
 }
 
-// Copies an ASCII number text into a tree text.
-char16_t* asciiText(const std::string& ascii) noexcept {
-  char16_t buffer[64];
-  const size_t length = ascii.size() < 64 ? ascii.size() : 64;
-  for (size_t i = 0; i < length; ++i) {
-    buffer[i] = static_cast<unsigned char>(ascii[i]);
-  }
-  return copyJsonText(std::u16string_view(buffer, length));
-}
-
-char16_t* doubleText(double value) noexcept {
+char* doubleText(double value) noexcept {
   try {
-    return asciiText(platform::formatDoubleG13(value));
+    return copyJsonText(std::string_view(platform::formatDoubleG13(value)));
   } catch (...) {
     return nullptr;
   }
 }
 
-char16_t* integerText(int64_t value) noexcept {
+char* integerText(int64_t value) noexcept {
   try {
-    return asciiText(platform::formatInteger(value));
+    return copyJsonText(std::string_view(platform::formatInteger(value)));
   } catch (...) {
     return nullptr;
   }
@@ -55,7 +46,7 @@ char16_t* integerText(int64_t value) noexcept {
 
 // Gives a new number or boolean node its text; without one (memory ran out)
 // the node is freed and there is none.
-JsonNode* withNumberText(JsonNode* node, char16_t* text) noexcept {
+JsonNode* withNumberText(JsonNode* node, char* text) noexcept {
   if (node == nullptr || text == nullptr) {
     freeJsonText(text);
     jsonFree(node);
@@ -185,20 +176,22 @@ JsonNode* copyWithoutChildren(const JsonNode* node) noexcept {
   }
 }
 
-}  // namespace
-
-JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
-                              const std::u16string_view* key) noexcept {
+// A detached node of `type` whose text (and key, unless shared) lie in its
+// own block: the node, then the key, then the text, each zero-terminated.
+template <typename Char>
+JsonNode* newInlineNode(JsonType type, std::basic_string_view<Char> text,
+                        const std::u16string_view* key) noexcept {
   // A key shared in the current arena takes no room in the block.
   const uint32_t keyHash = key == nullptr ? 0 : jsonKeyHash(*key);
   char16_t* sharedKey = key == nullptr ? nullptr : shareKey(*key, keyHash);
   const size_t keyUnits = key == nullptr || sharedKey != nullptr ? 0 : key->size() + 1;
-  if (text.size() >= (SIZE_MAX - sizeof(JsonNode)) / sizeof(char16_t) / 2 - 1 ||
-      keyUnits >= (SIZE_MAX - sizeof(JsonNode)) / sizeof(char16_t) / 2) {
+  constexpr size_t kRoom = (SIZE_MAX - sizeof(JsonNode)) / sizeof(char16_t) / 2;
+  if (text.size() >= kRoom - 1 || keyUnits >= kRoom) {
     releaseSharedKey(sharedKey);
     return nullptr;
   }
-  const size_t bytes = sizeof(JsonNode) + (text.size() + 1 + keyUnits) * sizeof(char16_t);
+  const size_t bytes =
+      sizeof(JsonNode) + keyUnits * sizeof(char16_t) + (text.size() + 1) * sizeof(Char);
   void* block = jsonAllocate(bytes);
   if (block == nullptr) {
     releaseSharedKey(sharedKey);
@@ -206,11 +199,12 @@ JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
   }
   auto* node = new (block) JsonNode{};
   node->type = type;
-  auto* copy = reinterpret_cast<char16_t*>(static_cast<char*>(block) + sizeof(JsonNode));
+  auto* keyCopy = reinterpret_cast<char16_t*>(static_cast<char*>(block) + sizeof(JsonNode));
+  auto* copy = reinterpret_cast<Char*>(keyCopy + keyUnits);
   if (!text.empty()) {
-    std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
+    std::memcpy(copy, text.data(), text.size() * sizeof(Char));
   }
-  if (type == JsonType::kString) {
+  if constexpr (std::is_same_v<Char, char16_t>) {
     node->value.text = copy;
   } else {
     node->numberText = copy;
@@ -221,7 +215,6 @@ JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
     node->keyHash = keyHash;
     node->inlineParts |= kSharedKey;
   } else if (key != nullptr) {
-    char16_t* keyCopy = copy + text.size() + 1;
     if (!key->empty()) {
       std::memcpy(keyCopy, key->data(), key->size() * sizeof(char16_t));
     }
@@ -230,6 +223,17 @@ JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
     node->inlineParts |= kInlineKey;
   }
   return node;
+}
+
+}  // namespace
+
+JsonNode* newInlineStringNode(std::u16string_view text, const std::u16string_view* key) noexcept {
+  return newInlineNode(JsonType::kString, text, key);
+}
+
+JsonNode* newInlineNumberNode(JsonType type, std::string_view text,
+                              const std::u16string_view* key) noexcept {
+  return newInlineNode(type, text, key);
 }
 
 void detachInlineText(JsonNode* node) noexcept {
@@ -293,7 +297,7 @@ JsonNode* newNullNode() noexcept {
   return allocateNode(JsonType::kNull);
 }
 
-JsonNode* newDoubleNode(double value, std::u16string_view numberText) noexcept {
+JsonNode* newDoubleNode(double value, std::string_view numberText) noexcept {
   JsonNode* node = allocateNode(JsonType::kDouble);
   if (node != nullptr) {
     node->value.number = value;
@@ -301,7 +305,7 @@ JsonNode* newDoubleNode(double value, std::u16string_view numberText) noexcept {
   return withNumberText(node, numberText.empty() ? doubleText(value) : copyJsonText(numberText));
 }
 
-JsonNode* newIntegerNode(int64_t value, std::u16string_view numberText) noexcept {
+JsonNode* newIntegerNode(int64_t value, std::string_view numberText) noexcept {
   JsonNode* node = allocateNode(JsonType::kInteger);
   if (node != nullptr) {
     node->value.integer = value;

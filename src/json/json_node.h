@@ -40,10 +40,11 @@ JsonNode* childAt(const JsonNode* node, int32_t index) noexcept;
 bool isRootNode(const JsonNode* node) noexcept;
 
 // Constructors of detached nodes. An empty `numberText` makes the text from
-// the value: "%.13g" for a double, the decimal text for an integer.
+// the value: "%.13g" for a double, the decimal text for an integer. A number
+// text is ASCII: the writer emits it as it stands.
 JsonNode* newNullNode() noexcept;
-JsonNode* newDoubleNode(double value, std::u16string_view numberText = {}) noexcept;
-JsonNode* newIntegerNode(int64_t value, std::u16string_view numberText = {}) noexcept;
+JsonNode* newDoubleNode(double value, std::string_view numberText = {}) noexcept;
+JsonNode* newIntegerNode(int64_t value, std::string_view numberText = {}) noexcept;
 JsonNode* newBoolNode(bool value) noexcept;
 JsonNode* newStringNode(std::u16string_view text) noexcept;  // up to the first zero
 // `capacity` 0 or less: 8 slots.
@@ -51,13 +52,15 @@ JsonNode* newArrayNode(int32_t capacity = 0) noexcept;
 // An object's table starts with `bucketCount` buckets (0 or less: 11) and
 // room for `orderCapacity` members (0 or less: 8); both grow as members come.
 JsonNode* newObjectNode(int32_t bucketCount = 0, int32_t orderCapacity = 0) noexcept;
-// A detached string (`type` kString, `text` its value) or number or boolean
-// node (`text` its number text, the value left 0 for the caller) whose text
-// lies in the node's own block: one allocation instead of two. The text must
-// hold no zero unit.
+// A detached string node (`text` its value) or number or boolean node (`type`
+// kDouble, kInteger or kBool; `text` its ASCII number text, the value left 0
+// for the caller) whose text lies in the node's own block: one allocation
+// instead of two. The text must hold no zero unit.
 // With `key`, the node also carries that key for the member it is about to
 // become (see keyTableInsert); until it is placed, only freeNode may see it.
-JsonNode* newInlineScalarNode(JsonType type, std::u16string_view text,
+JsonNode* newInlineStringNode(std::u16string_view text,
+                              const std::u16string_view* key = nullptr) noexcept;
+JsonNode* newInlineNumberNode(JsonType type, std::string_view text,
                               const std::u16string_view* key = nullptr) noexcept;
 
 // Moves an inline text of the node into a block of its own, as a node needs

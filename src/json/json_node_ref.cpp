@@ -114,6 +114,12 @@ bool placeCopy(const JsonNode* self, const JsonNode* source, bool buildWithoutSo
   return true;
 }
 
+// A number text reads the same in ASCII, GBK and UTF-16.
+std::u16string widenedNumberText(const JsonNode* node) {
+  const std::string_view ascii = jsonTextView(node->numberText);
+  return std::u16string(ascii.begin(), ascii.end());
+}
+
 }  // namespace
 
 template <typename V>
@@ -519,19 +525,20 @@ bool BasicJsonNodeRef<V>::setJson(std::string_view path, std::string_view text,
 template <typename V>
 std::u16string BasicJsonNodeRef<V>::getNumberTextW(std::u16string_view path) const {
   const JsonNode* node = find(path);
-  return isNumberLike(node) ? std::u16string(jsonTextView(node->numberText)) : std::u16string();
+  return isNumberLike(node) ? widenedNumberText(node) : std::u16string();
 }
 
 template <typename V>
 std::string BasicJsonNodeRef<V>::getNumberText(std::string_view path) const {
-  return toGbk(getNumberTextW(fromGbk(path)));
+  const JsonNode* node = find(fromGbk(path));
+  return isNumberLike(node) ? std::string(jsonTextView(node->numberText)) : std::string();
 }
 
 template <typename V>
 std::u16string BasicJsonNodeRef<V>::getTextW(std::u16string_view path) const {
   const JsonNode* node = find(path);
   if (isNumberLike(node)) {
-    return std::u16string(jsonTextView(node->numberText));
+    return widenedNumberText(node);
   }
   if (nodeType(node) == JsonType::kString) {
     return std::u16string(jsonTextView(node->value.text));

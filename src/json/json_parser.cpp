@@ -162,11 +162,13 @@ int32_t clampPosition(size_t position) {
   return static_cast<int32_t>(position < kMax ? position : kMax);
 }
 
-// A growable block of UTF-16 units for one token at a time.
+// A growable block of units (UTF-16, or ASCII for number texts) for one
+// token at a time.
+template <typename Unit>
 class TokenBuffer {
  public:
   // Room for `length` units and two more; null when memory runs out.
-  char16_t* room(size_t length) {
+  Unit* room(size_t length) {
     if (length + 2 > capacity_) {
       size_t wanted = capacity_ * 2 > length + 2 ? capacity_ * 2 : length + 2;
       wanted = wanted < 64 ? 64 : wanted;
@@ -179,7 +181,7 @@ class TokenBuffer {
   }
 
  private:
-  HeapStack<char16_t> units_;
+  HeapStack<Unit> units_;
   size_t capacity_ = 0;
 };
 
@@ -410,8 +412,8 @@ class Parser {
   // for UTF-16 (`*writable` null), else converted into `buffer`
   // (`*writable` the converted units, with room for two more). False when
   // memory runs out.
-  bool tokenUnits(size_t start, size_t length, TokenBuffer& buffer, std::u16string_view* token,
-                  char16_t** writable) {
+  bool tokenUnits(size_t start, size_t length, TokenBuffer<char16_t>& buffer,
+                  std::u16string_view* token, char16_t** writable) {
     if constexpr (kUtf8) {
       const Text rest = text_.substr(start);
       const size_t most = length < rest.size() ? length + 1 : rest.size();
@@ -433,7 +435,8 @@ class Parser {
 
   // Decodes the escapes of `token` in `buffer` (into which it is copied
   // unless it lies there already, `writable`); false when memory runs out.
-  bool unescapeToken(std::u16string_view* token, char16_t* writable, TokenBuffer& buffer) {
+  bool unescapeToken(std::u16string_view* token, char16_t* writable,
+                     TokenBuffer<char16_t>& buffer) {
     const size_t length = token->size();
     char16_t* units = writable;
     if (units == nullptr) {
@@ -505,15 +508,15 @@ class Parser {
   }
 
   // Makes the node of a token that is no string: null, a boolean or a
-  // number, read from `token` (units or bytes) and keeping `units`, the same
-  // token in UTF-16, as its text. False for any other token; a node that
+  // number, read from `token` (units or bytes) and keeping `ascii`, the same
+  // token in ASCII, as its text. False for any other token; a node that
   // cannot be made leaves `*node` null.
   template <typename Char>
-  static bool makeLiteral(std::basic_string_view<Char> token, std::u16string_view units,
+  static bool makeLiteral(std::basic_string_view<Char> token, std::string_view ascii,
                           const std::u16string_view* key, JsonNode** node) {
     int64_t integer = 0;
     if (readPlainInteger(token, &integer)) {
-      *node = newInlineScalarNode(JsonType::kInteger, units, key);
+      *node = newInlineNumberNode(JsonType::kInteger, ascii, key);
       if (*node != nullptr) {
         (*node)->value.integer = integer;
       }
@@ -525,19 +528,19 @@ class Parser {
         return true;
       case JsonType::kBool:
         // The token is "true" or "false", the text a boolean node keeps.
-        *node = newInlineScalarNode(JsonType::kBool, units, key);
+        *node = newInlineNumberNode(JsonType::kBool, ascii, key);
         if (*node != nullptr) {
-          (*node)->value.integer = units[0] == u't' ? 1 : 0;
+          (*node)->value.integer = ascii[0] == 't' ? 1 : 0;
         }
         return true;
       case JsonType::kDouble:
-        *node = newInlineScalarNode(JsonType::kDouble, units, key);
+        *node = newInlineNumberNode(JsonType::kDouble, ascii, key);
         if (*node != nullptr) {
           (*node)->value.number = readDouble(token);
         }
         return true;
       case JsonType::kInteger:
-        *node = newInlineScalarNode(JsonType::kInteger, units, key);
+        *node = newInlineNumberNode(JsonType::kInteger, ascii, key);
         if (*node != nullptr) {
           (*node)->value.integer = readInteger64(token);
         }
@@ -553,23 +556,12 @@ class Parser {
   bool makeValue(size_t start, size_t length, size_t errorPosition, bool escaped,
                  const std::u16string_view* key, JsonNode** node) {
     if constexpr (kUtf8) {
-      // A token that is no string is read from its bytes, unconverted. Were
-      // a byte of 0x80 or above among its first `length`, its units would
-      // hold one too and it would be no literal; else bytes and units match.
+      // A token that is no string is read from its bytes, unconverted: they
+      // are its ASCII text, for a byte of 0x80 or above is no literal's.
       const Text rest = text_.substr(start);
       if (length == 0 || rest.empty() || !isQuote(code(rest[0]))) {
         const Text bytes = rest.substr(0, length);
-        char16_t* units = valueBuffer_.room(bytes.size());
-        if (units == nullptr) {
-          return fail(JsonParseResult::kOutOfMemory, errorPosition);
-        }
-        // Widened as the number text only: a literal holds ASCII alone.
-        size_t widened = 0;
-        while (widened < bytes.size() && code(bytes[widened]) < 0x80) {
-          units[widened] = static_cast<char16_t>(code(bytes[widened]));
-          ++widened;
-        }
-        if (!makeLiteral(bytes, std::u16string_view(units, widened), key, node)) {
+        if (!makeLiteral(bytes, bytes, key, node)) {
           return fail(JsonParseResult::kBadValue, errorPosition);
         }
         if (*node == nullptr) {
@@ -589,20 +581,31 @@ class Parser {
         return fail(JsonParseResult::kBadValue, errorPosition);
       }
       if (!escaped) {
-        *node = newInlineScalarNode(JsonType::kString, token.substr(1, length - 2), key);
+        *node = newInlineStringNode(token.substr(1, length - 2), key);
       } else {
         if (!unescapeToken(&token, writable, valueBuffer_)) {
           return fail(JsonParseResult::kOutOfMemory, errorPosition);
         }
         const size_t decoded = token.size();
         *node =
-            newInlineScalarNode(JsonType::kString,
-                                decoded < 2 ? std::u16string_view()
+            newInlineStringNode(decoded < 2 ? std::u16string_view()
                                             : std::u16string_view(token.data() + 1, decoded - 2),
                                 key);
       }
-    } else if (!makeLiteral(token, token, key, node)) {
-      return fail(JsonParseResult::kBadValue, errorPosition);
+    } else {
+      // Narrowed as the number text only: a literal holds ASCII alone.
+      char* ascii = numberBuffer_.room(length);
+      if (ascii == nullptr) {
+        return fail(JsonParseResult::kOutOfMemory, errorPosition);
+      }
+      size_t narrowed = 0;
+      while (narrowed < length && token[narrowed] < 0x80) {
+        ascii[narrowed] = static_cast<char>(token[narrowed]);
+        ++narrowed;
+      }
+      if (!makeLiteral(token, std::string_view(ascii, narrowed), key, node)) {
+        return fail(JsonParseResult::kBadValue, errorPosition);
+      }
     }
     if (*node == nullptr) {
       return fail(JsonParseResult::kOutOfMemory, errorPosition);
@@ -882,8 +885,9 @@ class Parser {
   const bool allowTopLevelScalar_;
   const bool crlfNewlines_;
 
-  TokenBuffer keyBuffer_;    // the pending key, converted or decoded
-  TokenBuffer valueBuffer_;  // one value token at a time, converted or decoded
+  TokenBuffer<char16_t> keyBuffer_;    // the pending key, converted or decoded
+  TokenBuffer<char16_t> valueBuffer_;  // one value token at a time, converted or decoded
+  TokenBuffer<char> numberBuffer_;     // UTF-16 text: a literal's units as ASCII
   HeapStack<OpenContainer> stack_;
   size_t pos_ = 0;
   bool done_ = false;

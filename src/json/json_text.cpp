@@ -26,6 +26,25 @@ std::u16string_view jsonTextView(const char16_t* text) noexcept {
   return text == nullptr ? std::u16string_view() : std::u16string_view(text);
 }
 
+char* copyJsonText(std::string_view text) noexcept {
+  if (text.size() >= SIZE_MAX) {
+    return nullptr;
+  }
+  auto* copy = static_cast<char*>(jsonAllocate(text.size() + 1));
+  if (copy != nullptr && !text.empty()) {
+    std::memcpy(copy, text.data(), text.size());
+  }
+  return copy;
+}
+
+void freeJsonText(char* text) noexcept {
+  jsonFree(text);
+}
+
+std::string_view jsonTextView(const char* text) noexcept {
+  return text == nullptr ? std::string_view() : std::string_view(text);
+}
+
 std::u16string_view untilZero(std::u16string_view text) noexcept {
   // Whole texts pass through here before every parse: look at four units a
   // word until a word holds a zero unit.

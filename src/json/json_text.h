@@ -1,5 +1,7 @@
-// Zero-terminated UTF-16 texts (blocks from jsonAllocate), as the JSON tree stores
-// its keys, strings and number texts. Never throws; null on failure.
+// Zero-terminated texts (blocks from jsonAllocate), as the JSON tree stores
+// them: keys and strings in UTF-16, number texts in ASCII bytes (a number's
+// text only ever holds ASCII, so it takes half the room). Never throws; null
+// on failure.
 #ifndef VANTOR_JSON_JSON_TEXT_H_
 #define VANTOR_JSON_JSON_TEXT_H_
 
@@ -15,6 +17,11 @@ void freeJsonText(char16_t* text) noexcept;
 
 // Returns the stored text (up to its zero); "" for null.
 std::u16string_view jsonTextView(const char16_t* text) noexcept;
+
+// The same for number texts.
+char* copyJsonText(std::string_view text) noexcept;
+void freeJsonText(char* text) noexcept;
+std::string_view jsonTextView(const char* text) noexcept;
 
 // Returns `text` up to its first zero unit: every operation of the model reads
 // texts the way a C string is read.

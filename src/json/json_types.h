@@ -2,14 +2,13 @@
 //
 // A tree is made of JsonNode records. An object holds its members in a
 // JsonKeyTable (hash chains for lookup, a JsonList for member order); an array
-// holds its elements in a JsonList. Keys, strings and number texts are
-// zero-terminated UTF-16 blocks. Every record and text is a zero-filled block
-// from jsonAllocate (json_arena.h: the document's arena or the process heap)
-// and is owned as follows: a node owns
-// its string, its number text and its container, and through the container
-// every child; a member's key text belongs to its entry in the parent's table
-// (a node that replaces a member takes the stored key over). The empty string
-// is either an empty text or no text at all; both read as "".
+// holds its elements in a JsonList. Keys and strings are zero-terminated
+// UTF-16 blocks, number texts zero-terminated ASCII ones (json_text.h). Every record and text is a
+// zero-filled block from jsonAllocate (json_arena.h: the document's arena or the process heap) and
+// is owned as follows: a node owns its string, its number text and its container, and through the
+// container every child; a member's key text belongs to its entry in the parent's table (a node
+// that replaces a member takes the stored key over). The empty string is either an empty text or no
+// text at all; both read as "".
 //
 // These are plain data: the operations are in json_list.h, json_key_table.h,
 // json_node.h and json_path.h. A tree is used by one thread at a time.
@@ -81,7 +80,7 @@ struct JsonNode {
   char16_t* key;           // members only; owned by the parent's table
   JsonNode* nextInBucket;  // next member in the parent's bucket chain
   JsonNode* parent;        // null for a root and a detached node
-  char16_t* numberText;    // kDouble, kInteger, kBool: the text the writer emits
+  char* numberText;        // kDouble, kInteger, kBool: the text the writer emits
 };
 
 static_assert(sizeof(JsonNode) == 8 + sizeof(JsonValue) + 4 * sizeof(void*));

@@ -326,8 +326,12 @@ class TreeWriter {
   }
 
   static Unit* putAscii(Unit* w, const char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-      w[i] = static_cast<Unit>(text[i]);
+    if constexpr (sizeof(Unit) == 1) {
+      std::memcpy(w, text, length);
+    } else {
+      for (size_t i = 0; i < length; ++i) {
+        w[i] = static_cast<Unit>(text[i]);
+      }
     }
     return w + length;
   }
@@ -421,13 +425,19 @@ class TreeWriter {
     return w;
   }
 
+  // A number text, as it stands.
+  Unit* putNumberText(Unit* w, const char* text) {
+    const std::string_view ascii = jsonTextView(text);
+    return putAscii(ensure(w, ascii.size()), ascii.data(), ascii.size());
+  }
+
   Unit* putNumber(Unit* w, const JsonNode* node) {
-    const char16_t* text = node->numberText;
+    const char* text = node->numberText;
     if (node->type == JsonType::kDouble && !std::isfinite(node->value.number) && !hasDigit(text)) {
       return putAscii(w, "null", 4);
     }
     if (text != nullptr) {
-      return putText(w, text, kRawMode);
+      return putNumberText(w, text);
     }
     std::string ascii;
     try {
@@ -439,9 +449,9 @@ class TreeWriter {
     return putAscii(ensure(w, ascii.size()), ascii.data(), ascii.size());
   }
 
-  static bool hasDigit(const char16_t* text) {
-    for (const char16_t c : jsonTextView(text)) {
-      if (c >= u'0' && c <= u'9') {
+  static bool hasDigit(const char* text) {
+    for (const char c : jsonTextView(text)) {
+      if (c >= '0' && c <= '9') {
         return true;
       }
     }
@@ -462,7 +472,7 @@ class TreeWriter {
         return putQuoted(w, node->value.text, kStringMode);
       default:
         // A node of no known kind writes its number text, if any.
-        return putText(w, node->numberText, kRawMode);
+        return putNumberText(w, node->numberText);
     }
   }
 

@@ -103,7 +103,7 @@ TEST(JsonArenaTest, FreedRecordsAreUsedAgain) {
   {
     ArenaScope scope(arenaOf(root));
     const std::u16string_view key = u"n";
-    JsonNode* again = newInlineScalarNode(JsonType::kInteger, u"-5", &key);
+    JsonNode* again = newInlineNumberNode(JsonType::kInteger, "-5", &key);
     // The record just freed is of the same size and comes back first.
     EXPECT_EQ(static_cast<const void*>(again), before);
     freeNode(again);

@@ -208,22 +208,22 @@ TEST(JsonNodeTest, ConstructorsAndNumberTexts) {
   const struct {
     JsonNode* node;
     JsonType type;
-    std::u16string_view numberText;
+    std::string_view numberText;
     std::u16string_view written;
   } cases[] = {
-      {newNullNode(), JsonType::kNull, u"", u"null"},
-      {newDoubleNode(1.5), JsonType::kDouble, u"1.5", u"1.5"},
-      {newDoubleNode(1.5, u"1.50"), JsonType::kDouble, u"1.50", u"1.50"},
-      {newDoubleNode(1.0 / 3.0), JsonType::kDouble, u"0.3333333333333", u"0.3333333333333"},
-      {newIntegerNode(-12), JsonType::kInteger, u"-12", u"-12"},
-      {newIntegerNode(5, u"+5"), JsonType::kInteger, u"+5", u"+5"},
-      {newBoolNode(true), JsonType::kBool, u"true", u"true"},
-      {newBoolNode(false), JsonType::kBool, u"false", u"false"},
-      {newStringNode(std::u16string_view(u"ab\0cd", 5)), JsonType::kString, u"", u"\"ab\""},
-      {newStringNode(u""), JsonType::kString, u"", u"\"\""},
-      {newArrayNode(), JsonType::kArray, u"", u"[]"},
-      {newObjectNode(), JsonType::kObject, u"", u"{}"},
-      {newNodeOfType(JsonType::kDouble), JsonType::kDouble, u"0", u"0"},
+      {newNullNode(), JsonType::kNull, "", u"null"},
+      {newDoubleNode(1.5), JsonType::kDouble, "1.5", u"1.5"},
+      {newDoubleNode(1.5, "1.50"), JsonType::kDouble, "1.50", u"1.50"},
+      {newDoubleNode(1.0 / 3.0), JsonType::kDouble, "0.3333333333333", u"0.3333333333333"},
+      {newIntegerNode(-12), JsonType::kInteger, "-12", u"-12"},
+      {newIntegerNode(5, "+5"), JsonType::kInteger, "+5", u"+5"},
+      {newBoolNode(true), JsonType::kBool, "true", u"true"},
+      {newBoolNode(false), JsonType::kBool, "false", u"false"},
+      {newStringNode(std::u16string_view(u"ab\0cd", 5)), JsonType::kString, "", u"\"ab\""},
+      {newStringNode(u""), JsonType::kString, "", u"\"\""},
+      {newArrayNode(), JsonType::kArray, "", u"[]"},
+      {newObjectNode(), JsonType::kObject, "", u"{}"},
+      {newNodeOfType(JsonType::kDouble), JsonType::kDouble, "0", u"0"},
   };
   for (const auto& c : cases) {
     ASSERT_NE(c.node, nullptr);
@@ -238,8 +238,8 @@ TEST(JsonNodeTest, ConstructorsAndNumberTexts) {
 
 TEST(JsonNodeTest, DeepCopyMakesNumberTextsFromValues) {
   OwnedTree tree;
-  ASSERT_TRUE(addMemberNode(tree.root, u"d", newDoubleNode(1.5, u"1.50")));
-  ASSERT_TRUE(addMemberNode(tree.root, u"i", newIntegerNode(5, u"+5")));
+  ASSERT_TRUE(addMemberNode(tree.root, u"d", newDoubleNode(1.5, "1.50")));
+  ASSERT_TRUE(addMemberNode(tree.root, u"i", newIntegerNode(5, "+5")));
   JsonNode* copy = deepCopyNode(tree.root);
   EXPECT_EQ(compactText(copy), u"{\"d\":1.5,\"i\":5}");
   EXPECT_EQ(copy->parent, nullptr);

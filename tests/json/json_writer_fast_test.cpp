@@ -152,6 +152,22 @@ class RandomTrees {
     return out;
   }
 
+  // A number text: ASCII only, with escapes, controls and zeros among it.
+  std::string asciiText() {
+    static const std::string_view pieces[] = {"1.50", "-",  "e9",   "plain", "\\",   "\"", "/",
+                                              "\n",   "\t", "\x01", "\x1F",  "\x7F", " "};
+    std::string out;
+    const int count = static_cast<int>(random_() % 8);
+    for (int i = 0; i < count; ++i) {
+      out += pieces[random_() % std::size(pieces)];
+    }
+    if (random_() % 16 == 0) {
+      out.push_back('\0');
+      out += "after";
+    }
+    return out;
+  }
+
   JsonNode* scalar() {
     switch (random_() % 10) {
       case 0:
@@ -163,13 +179,13 @@ class RandomTrees {
       case 3:
         return newDoubleNode(static_cast<double>(random_()) / 7.0);
       case 4: {
-        // A number whose text came from elsewhere, anything at all.
-        return newDoubleNode(1.5, text());
+        // A number whose text came from elsewhere: any ASCII at all.
+        return newDoubleNode(1.5, asciiText());
       }
       case 5: {
         const double special[] = {std::nan(""), std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity()};
-        return newDoubleNode(special[random_() % 3], random_() % 2 == 0 ? u"" : u"1e999");
+        return newDoubleNode(special[random_() % 3], random_() % 2 == 0 ? "" : "1e999");
       }
       case 6: {
         // A number that lost its text is written from its value.

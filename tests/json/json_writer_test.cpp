@@ -83,7 +83,7 @@ TEST(JsonWriterTest, NumbersWithoutTextAndNonFiniteDoubles) {
     std::u16string_view written;
   } cases[] = {
       {newDoubleNode(std::nan("")), u"null"}, {newDoubleNode(inf), u"null"},
-      {newDoubleNode(-inf), u"null"},         {newDoubleNode(inf, u"1e999"), u"1e999"},
+      {newDoubleNode(-inf), u"null"},         {newDoubleNode(inf, "1e999"), u"1e999"},
       {newDoubleNode(2.5), u"2.5"},           {newIntegerNode(-7), u"-7"},
   };
   for (const auto& c : cases) {

@@ -106,9 +106,9 @@ inline void appendQuoted(Out& out, std::u16string_view text, bool escape, bool e
   out.append(u'"');
 }
 
-inline bool hasDigit(std::u16string_view text) {
-  for (char16_t c : text) {
-    if (c >= u'0' && c <= u'9') {
+inline bool hasDigit(std::string_view text) {
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
       return true;
     }
   }
@@ -124,11 +124,11 @@ inline void appendAscii(Out& out, const std::string& ascii) {
 
 template <typename Out>
 inline void appendNumber(Out& out, const JsonNode* node) {
-  const std::u16string_view text = jsonTextView(node->numberText);
+  const std::string_view text = jsonTextView(node->numberText);
   if (node->type == JsonType::kDouble && !std::isfinite(node->value.number) && !hasDigit(text)) {
     out.append(u"null");
   } else if (node->numberText != nullptr) {
-    out.append(text);
+    appendAscii(out, std::string(text));
   } else {
     try {
       appendAscii(out, node->type == JsonType::kDouble
@@ -158,7 +158,7 @@ inline void appendScalar(Out& out, const JsonNode* node, bool escape) {
       break;
     default:
       // A node of no known kind writes its number text, if any.
-      out.append(jsonTextView(node->numberText));
+      appendAscii(out, std::string(jsonTextView(node->numberText)));
       break;
   }
 }
