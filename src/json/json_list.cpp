@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "json/json_arena.h"
+#include "platform/heap.h"
 
 namespace vantor::json {
 namespace {
@@ -148,6 +149,20 @@ void* listGet(const JsonList* list, int32_t index) noexcept {
     return nullptr;
   }
   return list->items[index];
+}
+
+void listTrim(JsonList* list) noexcept {
+  // Below this many unused bytes the heap would keep them anyway.
+  constexpr int32_t kWorthTrimming = 64 / static_cast<int32_t>(sizeof(void*));
+  if (list == nullptr || list->count == 0 || list->capacity - list->count < kWorthTrimming ||
+      list->items == inlineItemsOf(list) || arenaOf(list->items) != nullptr) {
+    return;
+  }
+  void* items = platform::heapShrink(list->items, static_cast<size_t>(list->count) * sizeof(void*));
+  if (items != nullptr) {
+    list->items = static_cast<void**>(items);
+    list->capacity = list->count;
+  }
 }
 
 }  // namespace vantor::json

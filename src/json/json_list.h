@@ -49,6 +49,11 @@ bool listReplaceItem(JsonList* list, const void* item, void* replacement) noexce
 // Returns the item at `index`, null outside 0 to count - 1 and for no list.
 void* listGet(const JsonList* list, int32_t index) noexcept;
 
+// For a list that is done growing (a parsed container, once closed): gives
+// back the unused end of an item array that grew onto the process heap, where
+// doubling leaves up to half of it empty. Smaller arrays stay as they are.
+void listTrim(JsonList* list) noexcept;
+
 }  // namespace vantor::json
 
 #endif  // VANTOR_JSON_JSON_LIST_H_

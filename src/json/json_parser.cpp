@@ -8,6 +8,7 @@
 
 #include "json/heap_stack.h"
 #include "json/json_arena.h"
+#include "json/json_list.h"
 #include "json/json_node.h"
 #include "json/json_number.h"
 #include "json/json_text.h"
@@ -401,6 +402,16 @@ class Parser {
     return true;
   }
 
+  // A closed container is done growing (unless a second top-level one
+  // continues it): its list gives back the room that doubling left.
+  static void trimClosed(JsonNode* container) {
+    if (container->type == JsonType::kArray) {
+      listTrim(container->value.list);
+    } else if (container->type == JsonType::kObject && container->value.table != nullptr) {
+      listTrim(container->value.table->order);
+    }
+  }
+
   void pop() {
     stack_.pop();
     if (!stack_.empty()) {
@@ -681,6 +692,7 @@ class Parser {
     size_t count = 0;
     uint32_t quote = 0;
     bool escaped = false;
+    bool closed = false;
     size_t i = pos_;
     for (; i < n_; ++i) {
       uint32_t c = code(text_[i]);
@@ -726,8 +738,10 @@ class Parser {
           pop();
           if (count == 0) {
             pos_ = i;
+            trimClosed(array);
             return true;
           }
+          closed = true;
           break;
         }
         if (c == u',') {
@@ -740,7 +754,13 @@ class Parser {
     if (quote != 0) {
       return fail(JsonParseResult::kOpenQuote, valueStart);
     }
-    return count == 0 || completeValue(valueStart, count, valueStart, escaped, array);
+    if (count != 0 && !completeValue(valueStart, count, valueStart, escaped, array)) {
+      return false;
+    }
+    if (closed) {
+      trimClosed(array);
+    }
+    return true;
   }
 
   bool handleObjectToken() {
@@ -847,6 +867,7 @@ class Parser {
           if (keyLength_ == 0 && !keyClosed) {
             pos_ = i;
             keyStart_ = -1;
+            trimClosed(object);
             return true;
           }
           break;
@@ -875,7 +896,13 @@ class Parser {
     if (!popped) {
       stack_.top().state = kExpectKey;
     }
-    return completeValue(valueStart, count, valueStart, valueEscaped, object);
+    if (!completeValue(valueStart, count, valueStart, valueEscaped, object)) {
+      return false;
+    }
+    if (popped) {
+      trimClosed(object);
+    }
+    return true;
   }
 
   JsonNode* const target_;

@@ -16,6 +16,11 @@ void* heapAllocate(size_t size) noexcept;
 // Releases a block from heapAllocate. Null is ignored.
 void heapFree(void* block) noexcept;
 
+// Gives back the end of a block from heapAllocate so that `size` bytes (1 to
+// the block's size) remain, and returns the block, which may have moved; the
+// bytes kept are unchanged. Null when it cannot: the block then stays as it was.
+void* heapShrink(void* block, size_t size) noexcept;
+
 }  // namespace vantor::platform
 
 #endif  // VANTOR_PLATFORM_HEAP_H_

@@ -237,5 +237,34 @@ TEST(JsonParserTest, DeepNestingNeedsNoMachineStack) {
   freeNode(copy);
 }
 
+// Closed containers give back the room their lists grew into; the top-level
+// array that a second one continues still grows, and every item stays.
+TEST(JsonParserTest, ClosedContainersKeepExactRoom) {
+  std::string array = "[";
+  std::string object = "{";
+  for (int i = 0; i < 100; ++i) {
+    array += (i > 0 ? "," : "") + std::to_string(i);
+    object += (i > 0 ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  }
+  array += "]";
+  object += "}";
+  const std::string text = "[" + array + "," + object + "]" + "[-1]";
+  for (const bool utf8 : {false, true}) {
+    OwnedTree tree;
+    const std::u16string wide(text.begin(), text.end());
+    ASSERT_EQ(utf8 ? parseJsonTextUtf8(tree.root, text, 1, nullptr, false)
+                   : parseJsonText(tree.root, wide, 1, nullptr, false),
+              JsonParseResult::kOk);
+    EXPECT_EQ(compactText(tree.root), std::u16string(wide.begin(), wide.end() - 5) + u",-1]");
+    const JsonNode* inner = childAt(tree.root, 0);
+    EXPECT_EQ(inner->value.list->capacity, 100) << utf8;
+    EXPECT_EQ(childAt(tree.root, 1)->value.table->order->capacity, 100) << utf8;
+    ASSERT_EQ(childCount(tree.root), 3);
+    EXPECT_EQ(childAt(inner, 99)->value.integer, 99);
+    EXPECT_TRUE(appendElementNode(childAt(tree.root, 0), newIntegerNode(100)));
+    EXPECT_EQ(childAt(childAt(tree.root, 0), 100)->value.integer, 100);
+  }
+}
+
 }  // namespace
 }  // namespace vantor::json

@@ -101,6 +101,36 @@ TEST(JsonListTest, GrowsByTwicePlusOneAndClearsFreedSlots) {
   listFree(list);
 }
 
+TEST(JsonListTest, TrimGivesBackTheRoomOfAGrownArrayOnly) {
+  int items[200];
+  const struct {
+    int appended;
+    int32_t capacityAfter;  // 8 -> 17 -> 35 -> 71 -> 143 -> 287
+  } cases[] = {
+      {5, 8},      // the first items, in the list's own block
+      {30, 35},    // grown, but too little room left over to matter
+      {100, 100},  // grown onto the heap with 43 slots unused
+      {143, 143},  // full
+  };
+  for (const auto& c : cases) {
+    JsonList* list = listCreate();
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < c.appended; ++i) {
+      ASSERT_EQ(listAppend(list, &items[i]), i);
+    }
+    listTrim(list);
+    EXPECT_EQ(list->capacity, c.capacityAfter) << c.appended;
+    for (int i = 0; i < c.appended; ++i) {
+      ASSERT_EQ(listGet(list, i), &items[i]);
+    }
+    // A trimmed list grows again.
+    EXPECT_EQ(listAppend(list, &items[c.appended]), c.appended);
+    EXPECT_EQ(listGet(list, c.appended), &items[c.appended]);
+    listFree(list);
+  }
+  listTrim(nullptr);
+}
+
 std::u16string describe(const JsonPath& path) {
   std::u16string out;
   for (size_t i = 0; i < path.stepCount(); ++i) {

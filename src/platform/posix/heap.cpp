@@ -12,4 +12,8 @@ void heapFree(void* block) noexcept {
   std::free(block);
 }
 
+void* heapShrink(void* block, size_t size) noexcept {
+  return block == nullptr || size == 0 ? nullptr : std::realloc(block, size);
+}
+
 }  // namespace vantor::platform

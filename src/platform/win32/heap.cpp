@@ -14,4 +14,8 @@ void heapFree(void* block) noexcept {
   }
 }
 
+void* heapShrink(void* block, size_t size) noexcept {
+  return block == nullptr || size == 0 ? nullptr : HeapReAlloc(GetProcessHeap(), 0, block, size);
+}
+
 }  // namespace vantor::platform
