@@ -28,6 +28,26 @@ TEST(HeapTest, HugeRequestGivesNull) {
   EXPECT_EQ(heapAllocate(static_cast<size_t>(-1) / 2), nullptr);
 }
 
+TEST(HeapTest, ShrinkKeepsTheBytesThatRemain) {
+  for (size_t size : {1u, 100u, 200000u}) {
+    auto* block = static_cast<unsigned char*>(heapAllocate(400000));
+    ASSERT_NE(block, nullptr);
+    for (size_t i = 0; i < 400000; ++i) {
+      block[i] = static_cast<unsigned char>(i * 7);
+    }
+    auto* shrunk = static_cast<unsigned char*>(heapShrink(block, size));
+    ASSERT_NE(shrunk, nullptr) << size;
+    for (size_t i = 0; i < size; ++i) {
+      ASSERT_EQ(shrunk[i], static_cast<unsigned char>(i * 7)) << size;
+    }
+    // Nothing to shrink to: the block stays as it was.
+    EXPECT_EQ(heapShrink(shrunk, 0), nullptr);
+    EXPECT_EQ(shrunk[0], 0);
+    heapFree(shrunk);
+  }
+  EXPECT_EQ(heapShrink(nullptr, 8), nullptr);
+}
+
 // Threads allocating and freeing at once each get zero-filled blocks of their
 // own: a block another thread still holds, or a block handed out twice, shows
 // as a byte that is not zero or not the holder's mark.
