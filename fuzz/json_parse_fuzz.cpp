@@ -27,9 +27,9 @@ using vantor::json::JsonType;
 // A number token with white space inside keeps it as its text, but a reader
 // that meets the text again stops at the white space; such numbers only have
 // to stay numbers.
-bool hasBlank(std::u16string_view text) {
-  for (char16_t c : text) {
-    if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+bool hasBlank(std::string_view text) {
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
       return true;
     }
   }
