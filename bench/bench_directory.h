@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "bench_check.h"
 #include "platform/files.h"
 #include "support/files_scratch.h"
 
@@ -20,7 +21,7 @@ class BenchDirectory {
   // Writes `bytes` to the file `name` (GBK) and returns its path.
   std::string put(const std::string& name, const std::string& bytes) const {
     const std::string path = directory() + name;
-    vantor::platform::writeFileBytes(path, bytes);
+    benchCheck(vantor::platform::writeFileBytes(path, bytes), "write a data file");
     return path;
   }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_directory.h"
 #include "core/pending_group_list.h"
 #include "core/record_time.h"
@@ -187,7 +188,7 @@ void BM_PendingAddRemoveAgainstRewrite(benchmark::State& state) {
     const double removed = seconds();
     for (int i = 0; i < 2; ++i) {
       std::string bytes = vantor::platform::readFileBytes(peerPath);
-      vantor::platform::replaceFileBytes(peerPath, bytes);
+      benchCheck(vantor::platform::replaceFileBytes(peerPath, bytes), "replace the peer's file");
     }
     add += added - start;
     remove += removed - added;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_directory.h"
 #include "core/group_commands.h"
 #include "core/host_events.h"
@@ -94,7 +95,7 @@ class EventFiles {
       benchmark::DoNotOptimize(vantor::platform::readFileBytes(bindingsCopy_));
     }
     const std::string pending = vantor::platform::readFileBytes(pendingCopy_);
-    vantor::platform::writeFileBytes(pendingCopy_, pending);
+    benchCheck(vantor::platform::writeFileBytes(pendingCopy_, pending), "write the pending list");
     recordFloor();
   }
   // The I/O of a recorded message: the settings read, the record read and replaced.
@@ -106,7 +107,7 @@ class EventFiles {
  private:
   void recordFloor() const {
     const std::string record = vantor::platform::readFileBytes(recordCopy_);
-    vantor::platform::replaceFileBytes(recordCopy_, record);
+    benchCheck(vantor::platform::replaceFileBytes(recordCopy_, record), "replace the record");
   }
 
   BenchDirectory directory_;
@@ -137,7 +138,8 @@ void BM_InteractionCreate(benchmark::State& state) {
     ours += middle - start;
     floor += seconds() - middle;
     state.PauseTiming();
-    vantor::platform::writeFileBytes(vantor::core::dataDirectory() + "待记录.txt", "");
+    benchCheck(vantor::platform::writeFileBytes(vantor::core::dataDirectory() + "待记录.txt", ""),
+               "empty the pending list");
     state.ResumeTiming();
   }
   report(state, "click", ours, floor);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench_check.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/number_text.h"
@@ -39,7 +40,7 @@ class ReplyWindowFile {
       text.append("[").append(sectionName(i)).append("]\r\n");
       text.append(kKey).append("=").append(value).append("\r\n");
     }
-    vantor::platform::writeFileBytes(path_, text);
+    benchCheck(vantor::platform::writeFileBytes(path_, text), "write the settings file");
   }
   ReplyWindowFile(const ReplyWindowFile&) = delete;
   ReplyWindowFile& operator=(const ReplyWindowFile&) = delete;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_check.h"
 #include "core/heartbeat.h"
 #include "core/program_globals.h"
 #include "core/relay_address.h"
@@ -65,7 +66,8 @@ void BM_RelayBurst(benchmark::State& state) {
   }
 
   for (auto _ : state) {
-    vantor::platform::writeFileBytes(directory + "记录.txt", bindings);
+    benchCheck(vantor::platform::writeFileBytes(directory + "记录.txt", bindings),
+               "write the bindings");
     vantor::services::ThreadPool& pool = vantor::core::requestPool();
     pool.createPool(10, 20);
     std::mutex costsLock;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_check.h"
 #include "services/thread_pool.h"
 
 namespace {
@@ -64,7 +65,8 @@ void BM_Throughput(benchmark::State& state) {
   double oursSeconds = 0;
   double peerSeconds = 0;
   for (auto _ : state) {
-    oursSeconds += runTasks(posters, done, [&] { ours.postTask(countTask, counter); });
+    oursSeconds += runTasks(posters, done,
+                            [&] { benchCheck(ours.postTask(countTask, counter), "post a task"); });
     peerSeconds += runTasks(posters, done, [&] {
       boost::asio::post(peer, [&done] { done.fetch_add(1, std::memory_order_relaxed); });
     });
@@ -129,7 +131,8 @@ void BM_PostToStartLatency(benchmark::State& state) {
   const auto probeArgument = reinterpret_cast<uintptr_t>(&probe);
   std::vector<double> oursDelays, peerDelays;
   for (auto _ : state) {
-    oursDelays = measureLatency(probe, [&] { ours.postTask(recordStart, probeArgument); });
+    oursDelays = measureLatency(
+        probe, [&] { benchCheck(ours.postTask(recordStart, probeArgument), "post a task"); });
     peerDelays = measureLatency(probe, [&] {
       boost::asio::post(peer, [&probe] { recordStart(reinterpret_cast<uintptr_t>(&probe), 0); });
     });

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_check.h"
 #include "core/group_binding_file.h"
 #include "core/program_globals.h"
 #include "core/voice_conversion.h"
@@ -86,7 +87,7 @@ void BM_ConversionOverhead(benchmark::State& state) {
   BenchDirectory directory;
   const std::string run = vantor::platform::runDirectory();
   const std::string voice = directory.path() + "\\qd_1718000000.mp3";
-  vantor::platform::writeFileBytes(voice, silkVoice(3.0));
+  benchCheck(vantor::platform::writeFileBytes(voice, silkVoice(3.0)), "write the voice");
   vantor::platform::createDirectory(directory.path() + "\\\\voice");
   const std::string base = directory.path() + "\\tools";
   // The machine's other work moves single runs by more than the overhead:
